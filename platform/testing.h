@@ -1,0 +1,110 @@
+// Controls that tests and tools use to drive the headless screen and to read what it recorded.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin::testing {
+
+struct HeadlessConfig {
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    std::uint32_t startTick = 100000;
+    // How far the virtual clock moves on every GetTickCount read.
+    std::uint32_t tickStep = 1;
+    // Faults.
+    bool failRegisterClass = false;
+    bool failCreateWindow = false;
+    bool failDirect3DCreate = false;
+    bool failAdapterDisplayMode = false;
+    bool failHalDevice = false;
+    bool failRefDevice = false;
+    // Results of successive TestCooperativeLevel calls; D3D_OK once the script has run out.
+    std::vector<HRESULT> cooperativeLevels;
+    // A program still running after this many presents is stopped as a failed test.
+    int maxFrames = 2000;
+};
+
+// Makes a fresh headless screen the current screen. Call before WinMain.
+void useHeadlessScreen(const HeadlessConfig& config);
+
+// Input, delivered once `frame` presents have been made (0: before the first one). Events of the
+// same frame arrive in the order they were queued. When the program waits for input, the next
+// queued event is delivered at once, whatever its frame.
+void keyDown(int frame, int virtualKey, bool alt = false);
+void keyUp(int frame, int virtualKey, bool alt = false);
+void pressKey(int frame, int virtualKey, bool alt = false); // down, then up
+void pressAltEnter(int frame);                              // Alt down, Return down/up, Alt up
+void setActive(int frame, bool active);
+void closeWindow(int frame);
+void minimizeWindow(int frame);
+void restoreWindow(int frame);
+void resizeClient(int frame, const RECT& clientOnScreen);
+void resizeScreen(int frame, int width, int height);
+// A slow frame: the virtual clock jumps ahead by `milliseconds` once `frame` presents are made.
+void advanceClock(int frame, std::uint32_t milliseconds);
+
+struct WindowRecord {
+    std::uintptr_t id = 0;
+    std::uintptr_t parent = 0;
+    std::string className;
+    std::string title;
+    DWORD style = 0;
+    RECT outer{};       // screen coordinates
+    RECT client{};      // screen coordinates
+    RECT placement{};   // the outer rectangle in the parent's client coordinates (children)
+    bool visible = false;
+    bool alive = false; // not destroyed yet
+};
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    unsigned type = 0;
+    int frame = 0; // presents made before the box was shown
+};
+
+struct PresentRecord {
+    std::uintptr_t window = 0; // the top-level window
+    std::uint32_t tick = 0;    // the virtual clock when the present arrived
+    RECT destination{};        // screen coordinates
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // X8R8G8B8, width * height
+};
+
+struct Record {
+    std::vector<WindowRecord> windows; // every window ever created, in creation order
+    std::vector<MessageBoxRecord> messageBoxes;
+    std::vector<PresentRecord> presents;
+    int cursorCount = 0; // ShowCursor's counter; the cursor shows while it is >= 0
+    int cooperativeLevelTests = 0;
+    int direct3dCreated = 0;
+    int devicesCreated = 0;
+    int liveObjects = 0; // Direct3D objects, devices and resources not yet released
+    // The composed screen: desktop, windows' backgrounds and presented pictures.
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::vector<std::uint32_t> screenImage;
+};
+
+// What the headless screen has recorded so far (in this process).
+Record record();
+
+struct IsolatedRun {
+    bool exited = false; // the child ended normally (not by a signal)
+    int exitCode = -1;
+    int signal = 0;
+    std::string failure; // why the child did not finish, if it did not
+    Record record;
+};
+
+// Runs `program` (typically a call of WinMain after the controls above) in a child process with
+// a fresh program state, and returns its exit code and everything it recorded.
+IsolatedRun runIsolated(const std::function<int()>& program);
+
+} // namespace standin::testing
