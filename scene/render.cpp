@@ -1,0 +1,74 @@
+#include "scene/render.h"
+
+#include <cmath>
+
+#include "display/display.h"
+#include "scene/scene.h"
+
+namespace {
+
+const double kPi = 3.141592653589793;
+const D3DCOLOR kClearColor = 0xFF000000;
+
+// A quotient t / divisor, formed as t times the divisor's reciprocal in double precision.
+double Scaled(double t, double divisor) {
+    return t * (1.0 / divisor);
+}
+
+void Draw(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffer, UINT triangles) {
+    device->SetStreamSource(0, buffer, sizeof(Vertex));
+    device->SetVertexShader(kVertexFormat);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangles);
+}
+
+} // namespace
+
+Matrix4 TorusWorld(int clock) {
+    double t = clock;
+    // Each angle is a steady drift plus a swing of up to pi; each is rounded to float once.
+    float angleX = float(std::cos(Scaled(t, 2234117)) * kPi + Scaled(t, 1124548));
+    float angleY = float(std::cos(Scaled(t, 2614789)) * kPi + Scaled(t, 1345179));
+    float angleZ = float(std::cos(Scaled(t, 2421376)) * kPi + Scaled(t, 1515713));
+    float moveX = float(std::cos(Scaled(t, 1266398)) * 48);
+    float moveY = float(std::sin(Scaled(t, 1424781)) * 48);
+    float moveZ = float(std::sin(Scaled(t, 1912378)) * 80);
+
+    Matrix4 world = MatrixRotationX(angleX);
+    Matrix4 scratch = MatrixRotationY(angleY);
+    world = MatrixMultiply(world, scratch);
+    scratch = MatrixRotationZ(angleZ);
+    world = MatrixMultiply(world, scratch);
+    scratch = MatrixTranslation(moveX, moveY, moveZ);
+    world = MatrixMultiply(world, scratch);
+    return world;
+}
+
+void RenderFrame(Scene& scene, CDisplay& display, int clock) {
+    IDirect3DDevice8* device = display.device;
+    if (!device) {
+        return; // no device after a failed start: the quit request is on its way
+    }
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+    device->BeginScene();
+
+    Matrix4 world = MatrixIdentity();
+    device->SetTransform(D3DTS_WORLD, &world);
+    Draw(device, scene.backdropBuffer, kBackdropTriangleCount);
+
+    world = TorusWorld(clock);
+    device->SetTransform(D3DTS_WORLD, &world);
+    Draw(device, scene.torusBuffer, kTorusTriangleCount);
+
+    // The camera and projection are set after the draws, so they take effect from the next
+    // frame on; a new device draws its first frame under its initial identity transforms.
+    Vector3 eye = Vector3Set(0.0f, 0.0f, -200.0f);
+    Vector3 target = Vector3Set(0.0f, 0.0f, 0.0f);
+    Vector3 up = Vector3Set(0.0f, 1.0f, 0.0f);
+    Matrix4 view = MatrixLookAt(eye, target, up);
+    device->SetTransform(D3DTS_VIEW, &view);
+    Matrix4 projection = MatrixPerspective(1.0f, 1.6f, 1.0f, 500.0f);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+
+    device->EndScene();
+}
