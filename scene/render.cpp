@@ -23,22 +23,27 @@ void Draw(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffer, UINT triangl
 
 } // namespace
 
-Matrix4 TorusWorld(int clock) {
+TorusMotion TorusMotionAt(int clock) {
     double t = clock;
-    // Each angle is a steady drift plus a swing of up to pi; each is rounded to float once.
-    float angleX = float(std::cos(Scaled(t, 2234117)) * kPi + Scaled(t, 1124548));
-    float angleY = float(std::cos(Scaled(t, 2614789)) * kPi + Scaled(t, 1345179));
-    float angleZ = float(std::cos(Scaled(t, 2421376)) * kPi + Scaled(t, 1515713));
-    float moveX = float(std::cos(Scaled(t, 1266398)) * 48);
-    float moveY = float(std::sin(Scaled(t, 1424781)) * 48);
-    float moveZ = float(std::sin(Scaled(t, 1912378)) * 80);
+    // Each angle is a steady drift plus a swing of up to pi; each value is rounded to float once.
+    TorusMotion motion;
+    motion.angleX = float(std::cos(Scaled(t, 2234117)) * kPi + Scaled(t, 1124548));
+    motion.angleY = float(std::cos(Scaled(t, 2614789)) * kPi + Scaled(t, 1345179));
+    motion.angleZ = float(std::cos(Scaled(t, 2421376)) * kPi + Scaled(t, 1515713));
+    motion.moveX = float(std::cos(Scaled(t, 1266398)) * 48);
+    motion.moveY = float(std::sin(Scaled(t, 1424781)) * 48);
+    motion.moveZ = float(std::sin(Scaled(t, 1912378)) * 80);
+    return motion;
+}
 
-    Matrix4 world = MatrixRotationX(angleX);
-    Matrix4 scratch = MatrixRotationY(angleY);
+Matrix4 TorusWorld(int clock) {
+    TorusMotion motion = TorusMotionAt(clock);
+    Matrix4 world = MatrixRotationX(motion.angleX);
+    Matrix4 scratch = MatrixRotationY(motion.angleY);
     world = MatrixMultiply(world, scratch);
-    scratch = MatrixRotationZ(angleZ);
+    scratch = MatrixRotationZ(motion.angleZ);
     world = MatrixMultiply(world, scratch);
-    scratch = MatrixTranslation(moveX, moveY, moveZ);
+    scratch = MatrixTranslation(motion.moveX, motion.moveY, motion.moveZ);
     world = MatrixMultiply(world, scratch);
     return world;
 }

@@ -7,7 +7,18 @@
 class CDisplay;
 struct Scene;
 
-// The torus's world transform for a clock value; a pure function of the clock.
+// The torus's turn about each axis (radians) and its translation for a clock value.
+struct TorusMotion {
+    float angleX;
+    float angleY;
+    float angleZ;
+    float moveX;
+    float moveY;
+    float moveZ;
+};
+
+TorusMotion TorusMotionAt(int clock);
+// Rx * Ry * Rz * T: turned about x, then y, then z about its centre, then moved.
 Matrix4 TorusWorld(int clock);
 
 void RenderFrame(Scene& scene, CDisplay& display, int clock);

@@ -1,0 +1,214 @@
+// Frames of the demo, drawn through render-frame and through the program's WinMain, checked by
+// properties that follow from the scene.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/window.h"
+#include "display/display.h"
+#include "scene/render.h"
+#include "scene/scene.h"
+#include "support/png_file.h"
+#include "support/run_demo.h"
+
+using namespace demo_test;
+
+namespace {
+
+const int kWidth = 320;
+const int kHeight = 200;
+const int kFirstClock = 5000000;
+const int kStep = 15000;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Split(std::uint32_t pixel) {
+    return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+}
+
+// The backdrop's colours have no red; the torus's are yellow or between the two magenta tints
+// 0xFF00FF and 0xF00FFF.
+bool IsBackdrop(std::uint32_t pixel) {
+    return Split(pixel).r == 0;
+}
+
+bool IsTorus(std::uint32_t pixel) {
+    Rgb c = Split(pixel);
+    if (pixel == 0xFFFF00) {
+        return true;
+    }
+    return c.b == 0xFF && c.r >= 0xF0 && c.g <= 0x0F && std::abs(c.r + c.g - 0xFF) <= 1;
+}
+
+PngImage RenderWithTool(int clock, bool first) {
+    char path[] = "/tmp/render-frame-test-XXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    std::string command = std::string(RENDER_FRAME) + " --clock " + std::to_string(clock) +
+                          (first ? " --first" : "") + " --out " + path;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    PngImage image;
+    EXPECT_TRUE(ReadPng(path, image)) << path;
+    std::remove(path);
+    EXPECT_EQ(image.width, kWidth);
+    EXPECT_EQ(image.height, kHeight);
+    return image;
+}
+
+std::uint32_t At(const PngImage& image, int x, int y) {
+    return image.pixels[size_t(y) * image.width + x];
+}
+
+void ExpectNear(std::uint32_t pixel, Rgb expected, int tolerance, const char* where) {
+    Rgb c = Split(pixel);
+    EXPECT_LE(std::abs(c.r - expected.r), tolerance) << where;
+    EXPECT_LE(std::abs(c.g - expected.g), tolerance) << where;
+    EXPECT_LE(std::abs(c.b - expected.b), tolerance) << where;
+}
+
+} // namespace
+
+TEST(Pictures, SteadyFramesAreBackdropEverywhereTheTorusIsNot) {
+    for (int clock : {kFirstClock + kStep, kFirstClock + 300 * kStep, -2147472296}) {
+        SCOPED_TRACE(clock);
+        PngImage frame = RenderWithTool(clock, false);
+        int torus = 0, backdrop = 0, other = 0;
+        for (std::uint32_t pixel : frame.pixels) {
+            torus += IsTorus(pixel);
+            backdrop += IsBackdrop(pixel);
+            other += !IsTorus(pixel) && !IsBackdrop(pixel);
+        }
+        EXPECT_EQ(other, 0);
+        EXPECT_GT(torus, 1000);
+        EXPECT_GT(backdrop, 20000);
+    }
+}
+
+TEST(Pictures, TheBackdropsCornersCarryTheirVertexColours) {
+    PngImage frame = RenderWithTool(kFirstClock + kStep, false);
+    // Positive world x is on the picture's left: the corner at (360, 220) is black.
+    ASSERT_TRUE(IsBackdrop(At(frame, 0, 0)) && IsBackdrop(At(frame, kWidth - 1, 0)) &&
+                IsBackdrop(At(frame, 0, kHeight - 1)) &&
+                IsBackdrop(At(frame, kWidth - 1, kHeight - 1)));
+    ExpectNear(At(frame, 0, 0), {0, 0, 0}, 6, "top left");
+    ExpectNear(At(frame, kWidth - 1, 0), {0, 0, 0x40}, 6, "top right");
+    ExpectNear(At(frame, 0, kHeight - 1), {0, 0xFF, 0x80}, 6, "bottom left");
+    ExpectNear(At(frame, kWidth - 1, kHeight - 1), {0, 0xFF, 0}, 6, "bottom right");
+    // Green grows downwards and blue towards the right along the top edge.
+    EXPECT_LT(Split(At(frame, kWidth / 2, 0)).g, Split(At(frame, kWidth / 2, kHeight - 1)).g);
+}
+
+TEST(Pictures, PositiveWorldXIsDrawnLeftOfTheCentreAndPositiveYAbove) {
+    // Two frames whose torus is moved far to each side, by the animation's own translation.
+    int farPositive = 0, farNegative = 0;
+    for (int frame = 1; frame < 4000 && (!farPositive || !farNegative); ++frame) {
+        int clock = kFirstClock + frame * kStep;
+        TorusMotion motion = TorusMotionAt(clock);
+        if (!farPositive && motion.moveX > 35 && motion.moveY > 35) {
+            farPositive = clock;
+        }
+        if (!farNegative && motion.moveX < -35 && motion.moveY < -35) {
+            farNegative = clock;
+        }
+    }
+    ASSERT_TRUE(farPositive && farNegative);
+    for (int clock : {farPositive, farNegative}) {
+        SCOPED_TRACE(clock);
+        PngImage frame = RenderWithTool(clock, false);
+        double sumX = 0, sumY = 0;
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (IsTorus(At(frame, x, y))) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+            }
+        }
+        ASSERT_GT(count, 0);
+        bool positive = clock == farPositive;
+        EXPECT_EQ(sumX / count < kWidth / 2.0, positive);
+        EXPECT_EQ(sumY / count < kHeight / 2.0, positive);
+    }
+}
+
+TEST(Pictures, TheFirstFrameOnANewDeviceUsesTheIdentityCamera) {
+    // With identity view and projection the backdrop at z = 200 lies beyond the far plane, so the
+    // first frame shows the clear colour and, at most, torus pieces near the origin.
+    PngImage first = RenderWithTool(kFirstClock, true);
+    PngImage steady = RenderWithTool(kFirstClock, false);
+    int cleared = 0;
+    for (std::uint32_t pixel : first.pixels) {
+        EXPECT_TRUE(pixel == 0 || IsTorus(pixel)) << std::hex << pixel;
+        cleared += pixel == 0;
+    }
+    EXPECT_GT(cleared, 0);
+    EXPECT_NE(first.pixels, steady.pixels);
+}
+
+TEST(Pictures, TheProgramPresentsTheFramesOfItsClock) {
+    IsolatedRun run = RunDemo({}, [] { standin::testing::pressKey(6, VK_ESCAPE); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    ASSERT_EQ(run.record.presents.size(), 6u);
+    for (size_t n = 0; n < run.record.presents.size(); ++n) {
+        SCOPED_TRACE(n);
+        const auto& present = run.record.presents[n];
+        ASSERT_EQ(present.width, kWidth);
+        ASSERT_EQ(present.height, kHeight);
+        PngImage expected = RenderWithTool(kFirstClock + int(n) * kStep, n == 0);
+        EXPECT_TRUE(present.pixels == expected.pixels);
+        if (n > 0) {
+            EXPECT_NE(present.pixels, run.record.presents[n - 1].pixels);
+        }
+    }
+}
+
+TEST(Pictures, AfterADeviceRebuildTheWholeSceneIsDrawnAgain) {
+    HeadlessConfig config;
+    config.cooperativeLevels = {D3D_OK, D3D_OK, D3DERR_DEVICENOTRESET};
+    IsolatedRun run = RunDemo(config, [] { standin::testing::pressKey(4, VK_ESCAPE); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    ASSERT_EQ(run.record.presents.size(), 4u);
+    // The third pass rebuilds the device: its frame is a first frame, the next a steady one.
+    EXPECT_TRUE(run.record.presents[2].pixels ==
+                RenderWithTool(kFirstClock + 2 * kStep, true).pixels);
+    EXPECT_TRUE(run.record.presents[3].pixels ==
+                RenderWithTool(kFirstClock + 3 * kStep, false).pixels);
+}
+
+TEST(Pictures, TheNearerSurfaceWinsWhateverTheDrawingOrder) {
+    standin::testing::useHeadlessScreen({});
+    CWindow window("pictures", 640, 400);
+    CDisplay display(&window, kWidth, kHeight);
+    display.Init();
+    ASSERT_NE(display.device, nullptr);
+    std::unique_ptr<Scene> scene(new Scene);
+    BuildScene(*scene, display);
+    const int clock = kFirstClock + 40 * kStep;
+    RenderFrame(*scene, display, clock);
+    RenderFrame(*scene, display, clock);
+    display.Flip(false);
+    std::vector<std::uint32_t> inOrder = standin::testing::record().presents.back().pixels;
+
+    // Draw the farther backdrop once more over the finished frame: the depth test keeps it behind.
+    IDirect3DDevice8* device = display.device;
+    Matrix4 identity = MatrixIdentity();
+    device->BeginScene();
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetStreamSource(0, scene->backdropBuffer, sizeof(Vertex));
+    device->SetVertexShader(kVertexFormat);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, kBackdropTriangleCount);
+    device->EndScene();
+    display.Flip(false);
+    std::vector<std::uint32_t> backdropAgain = standin::testing::record().presents.back().pixels;
+    EXPECT_TRUE(inOrder == backdropAgain);
+    ReleaseScene(*scene);
+}

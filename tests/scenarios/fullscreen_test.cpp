@@ -1,0 +1,146 @@
+// Alt+Enter, the letterbox and the render child window through the program's WinMain.
+#include <gtest/gtest.h>
+
+#include "support/run_demo.h"
+
+using namespace demo_test;
+using namespace standin::testing;
+
+namespace {
+
+HeadlessConfig Screen(int width, int height) {
+    HeadlessConfig config;
+    config.screenWidth = width;
+    config.screenHeight = height;
+    return config;
+}
+
+RECT Rect(LONG left, LONG top, LONG right, LONG bottom) {
+    RECT r = {left, top, right, bottom};
+    return r;
+}
+
+} // namespace
+
+TEST(Letterbox, TallScreensGetBandsOfATwelfthWideScreensNone) {
+    struct Case {
+        int width, height;
+        RECT child; // in the main window's client coordinates
+    } cases[] = {
+        {1024, 768, Rect(0, 40, 640, 440)},
+        {1280, 1024, Rect(0, 40, 640, 440)},
+        {1920, 1080, Rect(0, 0, 640, 400)},
+        {1280, 800, Rect(0, 0, 640, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        IsolatedRun run = RunDemo(Screen(c.width, c.height), [] { pressKey(2, VK_ESCAPE); });
+        ASSERT_TRUE(run.exited) << run.failure;
+        const WindowRecord* child = FindWindow(run.record, "MDIClient");
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(SameRect(child->placement, c.child)) << Describe(child->placement);
+        const WindowRecord& main = *FindWindow(run.record, "CWindow");
+        ASSERT_EQ(run.record.presents.size(), 2u);
+        RECT onScreen = Rect(main.client.left + c.child.left, main.client.top + c.child.top,
+                             main.client.left + c.child.right, main.client.top + c.child.bottom);
+        EXPECT_TRUE(SameRect(run.record.presents[1].destination, onScreen))
+            << Describe(run.record.presents[1].destination);
+    }
+}
+
+TEST(Fullscreen, AltEnterTogglesTheBorderlessScreenCoveringWindowAndBack) {
+    IsolatedRun run = RunDemo(Screen(1024, 768), [] {
+        pressAltEnter(2);
+        pressAltEnter(6);
+        pressKey(10, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    const Record& record = run.record;
+    ASSERT_EQ(record.presents.size(), 10u);
+    const WindowRecord& main = *FindWindow(record, "CWindow");
+
+    // Full screen: the whole 1024x768 screen, letterboxed to 1024x640.
+    bool sawFullscreen = false;
+    for (const auto& present : record.presents) {
+        if (SameRect(present.destination, Rect(0, 64, 1024, 704))) {
+            sawFullscreen = true;
+        }
+    }
+    EXPECT_TRUE(sawFullscreen);
+    // Back: the framed window at its old place, the cursor shown again.
+    EXPECT_EQ(main.style & ~DWORD(WS_VISIBLE), DWORD(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(main.client.right - main.client.left, 640);
+    EXPECT_EQ(main.client.bottom - main.client.top, 480);
+    int outerWidth = main.outer.right - main.outer.left;
+    EXPECT_EQ(main.outer.left, (1024 - outerWidth) >> 1);
+    EXPECT_EQ(record.cursorCount, 0);
+    const RECT last = record.presents.back().destination;
+    EXPECT_TRUE(SameRect(last, Rect(main.client.left, main.client.top + 40, main.client.right,
+                                    main.client.bottom - 40)))
+        << Describe(last);
+}
+
+TEST(Fullscreen, EnteringMakesAPopupOverTheWholeScreenWithTheCursorHidden) {
+    IsolatedRun run = RunDemo(Screen(1920, 1080), [] {
+        pressAltEnter(1);
+        pressKey(5, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    const WindowRecord& main = *FindWindow(run.record, "CWindow");
+    EXPECT_TRUE(main.style & WS_POPUP);
+    EXPECT_FALSE(main.style & WS_CAPTION);
+    EXPECT_FALSE(main.style & WS_THICKFRAME);
+    EXPECT_EQ(run.record.cursorCount, -1);
+    // Destroyed at the end, so the record keeps its last rectangles.
+    EXPECT_TRUE(SameRect(main.outer, Rect(0, 0, 1920, 1080))) << Describe(main.outer);
+    EXPECT_TRUE(SameRect(main.client, Rect(0, 0, 1920, 1080)));
+    EXPECT_TRUE(SameRect(run.record.presents.back().destination, Rect(0, 0, 1920, 1080)));
+}
+
+TEST(Fullscreen, AltEnterDoesNothingWhileInactiveAndEnterAloneNeverToggles) {
+    IsolatedRun run = RunDemo(Screen(1024, 768), [] {
+        pressKey(1, VK_RETURN);
+        setActive(2, false);
+        pressAltEnter(2);
+        pressKey(3, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    const WindowRecord& main = *FindWindow(run.record, "CWindow");
+    EXPECT_EQ(main.style & ~DWORD(WS_VISIBLE), DWORD(WS_OVERLAPPEDWINDOW));
+    EXPECT_EQ(run.record.cursorCount, 0);
+}
+
+TEST(Letterbox, FollowsTheScreenNotTheClientArea) {
+    // A 4:3 screen keeps its bands for a wide 800x300 client; a change of the screen to 16:10
+    // drops them at the next flip.
+    IsolatedRun run = RunDemo(Screen(1024, 768), [] {
+        RECT client = {100, 100, 900, 400};
+        resizeClient(2, client);
+        resizeScreen(4, 1280, 800);
+        pressKey(6, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    const Record& record = run.record;
+    ASSERT_EQ(record.presents.size(), 6u);
+    EXPECT_TRUE(SameRect(record.presents[3].destination, Rect(100, 125, 900, 375)))
+        << Describe(record.presents[3].destination);
+    EXPECT_TRUE(SameRect(record.presents[5].destination, Rect(100, 100, 900, 400)))
+        << Describe(record.presents[5].destination);
+}
+
+TEST(Letterbox, AMinimisedWindowGetsAnEmptyChildAndStillPresents) {
+    IsolatedRun run = RunDemo(Screen(1024, 768), [] {
+        minimizeWindow(2);
+        restoreWindow(5);
+        pressKey(7, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    const Record& record = run.record;
+    ASSERT_EQ(record.presents.size(), 7u);
+    const RECT& minimized = record.presents[3].destination;
+    EXPECT_EQ(minimized.right - minimized.left, 0) << Describe(minimized);
+    EXPECT_EQ(minimized.bottom - minimized.top, 0);
+    const RECT& restored = record.presents[6].destination;
+    EXPECT_EQ(restored.right - restored.left, 640) << Describe(restored);
+    EXPECT_EQ(restored.bottom - restored.top, 400);
+}

@@ -1,0 +1,149 @@
+// Start-up through the program's WinMain: the window's size and place, and every failure's box.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_demo.h"
+
+using namespace demo_test;
+using standin::testing::pressKey;
+
+namespace {
+
+const char kTitle[] = "DirectX Demo (Alt+Enter=Fullscreen)";
+
+struct ScreenCase {
+    int width, height;
+    int clientHeight;
+};
+
+} // namespace
+
+TEST(Startup, ClientSizeFollowsTheScreensShapeAndTheWindowIsCentred) {
+    const ScreenCase screens[] = {
+        {1024, 768, 480}, {1280, 1024, 480}, {1920, 1080, 400}, {1000, 740, 480}, {1366, 768, 400}};
+    for (const ScreenCase& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        HeadlessConfig config;
+        config.screenWidth = screen.width;
+        config.screenHeight = screen.height;
+        IsolatedRun run = RunDemo(config, [] { pressKey(2, VK_ESCAPE); });
+        ASSERT_TRUE(run.exited) << run.failure;
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.record.messageBoxes.empty());
+
+        ASSERT_EQ(CountWindows(run.record, "CWindow"), 1);
+        const WindowRecord& main = *FindWindow(run.record, "CWindow");
+        EXPECT_EQ(main.title, kTitle);
+        EXPECT_EQ(main.style & ~DWORD(WS_VISIBLE), DWORD(WS_OVERLAPPEDWINDOW));
+        EXPECT_EQ(main.client.right - main.client.left, 640);
+        EXPECT_EQ(main.client.bottom - main.client.top, screen.clientHeight);
+        int outerWidth = main.outer.right - main.outer.left;
+        int outerHeight = main.outer.bottom - main.outer.top;
+        EXPECT_EQ(main.outer.left, (screen.width - outerWidth) >> 1);
+        EXPECT_EQ(main.outer.top, (screen.height - outerHeight) >> 1);
+        EXPECT_FALSE(main.alive); // destroyed by the destructor at the end
+    }
+}
+
+TEST(Startup, AWindowLargerThanTheScreenIsPlacedHalfOffItRoundingDown) {
+    HeadlessConfig config;
+    config.screenWidth = 321; // odd differences: the halving floors toward minus infinity
+    config.screenHeight = 241;
+    IsolatedRun run = RunDemo(config, [] { pressKey(1, VK_ESCAPE); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    const WindowRecord& main = *FindWindow(run.record, "CWindow");
+    int outerWidth = main.outer.right - main.outer.left;
+    int outerHeight = main.outer.bottom - main.outer.top;
+    ASSERT_LT(321 - outerWidth, 0);
+    EXPECT_EQ(main.outer.left, (321 - outerWidth) >> 1);
+    EXPECT_EQ(main.outer.top, (241 - outerHeight) >> 1);
+    if ((321 - outerWidth) % 2 != 0) {
+        EXPECT_EQ(main.outer.left, (321 - outerWidth - 1) / 2);
+    }
+}
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    void (*configure)(HeadlessConfig&);
+    std::vector<std::pair<std::string, std::string>> boxes; // caption, text, in order
+};
+
+const std::pair<std::string, std::string> kRegisterBox = {"Error",
+                                                          "Couldn`t register windows class"};
+const std::pair<std::string, std::string> kWindowBox = {"Error", "Couldn`t create window"};
+const std::pair<std::string, std::string> kDirect3DBox = {"DirectX Error",
+                                                          "Couldn`t create direct3d"};
+const std::pair<std::string, std::string> kModeBox = {"DirectX Error", "Couldn`t get display mode"};
+const std::pair<std::string, std::string> kDeviceBox = {"DirectX Error", "Couldn`t create device"};
+
+} // namespace
+
+TEST(Startup, EachFailureShowsItsBoxesInOrderAndEndsTheProgramWithZero) {
+    const FailureCase cases[] = {
+        // No class: no window either, and a device needs a window.
+        {"register class",
+         [](HeadlessConfig& c) { c.failRegisterClass = true; },
+         {kRegisterBox, kWindowBox, kDeviceBox}},
+        {"create window",
+         [](HeadlessConfig& c) { c.failCreateWindow = true; },
+         {kWindowBox, kDeviceBox}},
+        {"direct3d", [](HeadlessConfig& c) { c.failDirect3DCreate = true; }, {kDirect3DBox}},
+        {"display mode", [](HeadlessConfig& c) { c.failAdapterDisplayMode = true; }, {kModeBox}},
+        {"both device types",
+         [](HeadlessConfig& c) {
+             c.failHalDevice = true;
+             c.failRefDevice = true;
+         },
+         {kDeviceBox}},
+    };
+    for (const FailureCase& failure : cases) {
+        SCOPED_TRACE(failure.name);
+        HeadlessConfig config;
+        failure.configure(config);
+        IsolatedRun run = RunDemo(config);
+        ASSERT_TRUE(run.exited) << run.failure;
+        EXPECT_EQ(run.exitCode, 0);
+        std::vector<std::pair<std::string, std::string>> shown;
+        for (const auto& box : run.record.messageBoxes) {
+            shown.emplace_back(box.caption, box.text);
+            EXPECT_EQ(box.type, unsigned(MB_OK));
+        }
+        EXPECT_EQ(shown, failure.boxes);
+        EXPECT_TRUE(run.record.presents.empty());
+        EXPECT_EQ(run.record.liveObjects, 0);
+    }
+}
+
+TEST(Startup, TheReferenceDeviceStandsInSilentlyForAMissingHardwareDevice) {
+    HeadlessConfig config;
+    config.failHalDevice = true;
+    IsolatedRun run = RunDemo(config, [] { pressKey(3, VK_ESCAPE); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.record.messageBoxes.empty());
+    EXPECT_EQ(run.record.devicesCreated, 1);
+    EXPECT_EQ(run.record.presents.size(), 3u);
+}
+
+TEST(Startup, AClassRegisteredAlreadyIsReportedYetTheWindowIsCreatedFromIt) {
+    IsolatedRun run = standin::testing::runIsolated([] {
+        standin::testing::useHeadlessScreen({});
+        WNDCLASSA existing = {};
+        existing.lpfnWndProc = DefWindowProcA;
+        existing.hInstance = GetModuleHandleA(nullptr);
+        existing.lpszClassName = "CWindow";
+        RegisterClassA(&existing);
+        char commandLine[] = "";
+        return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.record.messageBoxes.size(), 1u);
+    EXPECT_EQ(run.record.messageBoxes[0].caption, "Error");
+    EXPECT_EQ(run.record.messageBoxes[0].text, "Couldn`t register windows class");
+    EXPECT_EQ(CountWindows(run.record, "CWindow"), 1);
+}

@@ -1,0 +1,19 @@
+// Reading PNG files in tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace demo_test {
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB
+};
+
+// Reads an 8-bit RGB or RGBA file; false when it cannot.
+bool ReadPng(const std::string& path, PngImage& image);
+
+} // namespace demo_test

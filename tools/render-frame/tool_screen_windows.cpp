@@ -1,0 +1,4 @@
+#include "tool_screen.h"
+
+// Windows has its own screen.
+void PrepareToolScreen() {}
