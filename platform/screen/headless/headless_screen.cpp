@@ -1,0 +1,178 @@
+// The headless screen: frames are counted in presents; scripted input becomes pollable once its
+// frame is reached, or at once when the program waits for it; the clock is virtual.
+#include "screen/headless/headless_screen.h"
+
+#include <d3d8.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "screen/headless/compose.h"
+
+namespace standin::headless {
+
+namespace {
+
+void exitWithCode(int exitCode, const std::string&) {
+    std::fflush(nullptr);
+    _exit(exitCode);
+}
+
+StopHandler stopHandler = exitWithCode;
+
+} // namespace
+
+void setStopHandler(StopHandler handler) {
+    stopHandler = handler ? handler : exitWithCode;
+}
+
+HeadlessScreen::HeadlessScreen(const testing::HeadlessConfig& config)
+    : config_(config), width_(config.screenWidth), height_(config.screenHeight),
+      clock_(config.startTick) {}
+
+void HeadlessScreen::queueEvent(int frame, const InputEvent& event) {
+    auto later = std::upper_bound(script_.begin(), script_.end(), frame,
+                                  [](int f, const ScriptedEvent& e) { return f < e.frame; });
+    script_.insert(later, {frame, event});
+}
+
+void HeadlessScreen::queueClockJump(int frame, std::uint32_t milliseconds) {
+    clockJumps_.push_back({frame, milliseconds});
+}
+
+void HeadlessScreen::updateWindow(const WindowState& window) {
+    if (ShownWindow* shown = findShown(window.id)) {
+        shown->state = window;
+    } else {
+        windows_.push_back({window, -1});
+    }
+}
+
+void HeadlessScreen::removeWindow(std::uintptr_t id) {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [id](const ShownWindow& w) { return w.state.id == id; }),
+                   windows_.end());
+}
+
+void HeadlessScreen::present(std::uintptr_t window, const PictureView& picture,
+                             const RECT& destination) {
+    if (frame() >= config_.maxFrames) {
+        stop(exitTooManyFrames, "the program went on past " + std::to_string(config_.maxFrames) +
+                                    " frames (HeadlessConfig::maxFrames)");
+    }
+    testing::PresentRecord record;
+    record.window = window;
+    record.tick = clock_;
+    record.destination = destination;
+    if (picture.pixels && picture.width > 0 && picture.height > 0) {
+        record.width = picture.width;
+        record.height = picture.height;
+        record.pixels.reserve(std::size_t(picture.width) * picture.height);
+        for (int y = 0; y < picture.height; ++y) {
+            const std::uint32_t* row = picture.pixels + std::size_t(y) * picture.pitch;
+            record.pixels.insert(record.pixels.end(), row, row + picture.width);
+        }
+    }
+    presents_.push_back(std::move(record));
+    if (ShownWindow* shown = findShown(window)) {
+        shown->latestPresent = int(presents_.size()) - 1;
+    }
+    applyDueClockJumps();
+}
+
+void HeadlessScreen::messageBox(const std::string& caption, const std::string& text,
+                                unsigned type) {
+    messageBoxes_.push_back({caption, text, type, frame()});
+}
+
+bool HeadlessScreen::pollEvent(InputEvent& event) {
+    if (script_.empty() || script_.front().frame > frame()) {
+        return false;
+    }
+    event = script_.front().event;
+    script_.pop_front();
+    if (event.kind == InputKind::ScreenResized) {
+        width_ = event.width;
+        height_ = event.height;
+    }
+    return true;
+}
+
+void HeadlessScreen::waitEvent() {
+    if (script_.empty()) {
+        stop(exitNoInputLeft, "the program waits for input after " + std::to_string(frame()) +
+                                  " frames, and no scripted input is left");
+    }
+    // Nothing else can happen while the program waits, so the next event comes at once.
+    script_.front().frame = std::min(script_.front().frame, frame());
+}
+
+std::uint32_t HeadlessScreen::ticks() {
+    applyDueClockJumps();
+    std::uint32_t now = clock_;
+    clock_ += config_.tickStep;
+    return now;
+}
+
+bool HeadlessScreen::injectFault(Fault fault) {
+    switch (fault) {
+    case Fault::RegisterClass:
+        return config_.failRegisterClass;
+    case Fault::CreateWindow:
+        return config_.failCreateWindow;
+    case Fault::Direct3DCreate:
+        return config_.failDirect3DCreate;
+    case Fault::AdapterDisplayMode:
+        return config_.failAdapterDisplayMode;
+    case Fault::CreateHalDevice:
+        return config_.failHalDevice;
+    case Fault::CreateRefDevice:
+        return config_.failRefDevice;
+    }
+    return false;
+}
+
+HRESULT HeadlessScreen::deviceState() {
+    std::size_t index = std::size_t(cooperativeLevelTests_++);
+    return index < config_.cooperativeLevels.size() ? config_.cooperativeLevels[index] : D3D_OK;
+}
+
+std::vector<std::uint32_t> HeadlessScreen::composeImage() const {
+    std::vector<ComposedWindow> windows;
+    for (const ShownWindow& window : windows_) {
+        const testing::PresentRecord* picture =
+            window.latestPresent >= 0 ? &presents_[std::size_t(window.latestPresent)] : nullptr;
+        windows.push_back({window.state, picture});
+    }
+    return composeScreen(width_, height_, windows);
+}
+
+void HeadlessScreen::applyDueClockJumps() {
+    auto due = [this](const ClockJump& jump) { return jump.frame <= frame(); };
+    for (const ClockJump& jump : clockJumps_) {
+        if (due(jump)) {
+            clock_ += jump.milliseconds;
+        }
+    }
+    clockJumps_.erase(std::remove_if(clockJumps_.begin(), clockJumps_.end(), due),
+                      clockJumps_.end());
+}
+
+HeadlessScreen::ShownWindow* HeadlessScreen::findShown(std::uintptr_t id) {
+    for (ShownWindow& window : windows_) {
+        if (window.state.id == id) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+void HeadlessScreen::stop(int exitCode, const std::string& reason) {
+    std::fprintf(stderr, "headless screen: %s\n", reason.c_str());
+    stopHandler(exitCode, reason);
+    std::fflush(nullptr);
+    _exit(exitCode);
+}
+
+} // namespace standin::headless

@@ -1,0 +1,86 @@
+// The headless screen: an in-memory screen whose size, clock, input and faults a test chooses,
+// and which records what the program shows on it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+#include "testing.h"
+
+namespace standin::headless {
+
+// Exit codes of a run that cannot go on.
+constexpr int exitNoInputLeft = 90;   // the program waits for input and none is scripted
+constexpr int exitTooManyFrames = 91; // the program went on past its frame limit
+
+// What ends the process when a run cannot go on; by default it leaves with the exit code.
+// The reason has been printed on standard error already.
+using StopHandler = void (*)(int exitCode, const std::string& reason);
+void setStopHandler(StopHandler handler);
+
+class HeadlessScreen : public Screen {
+  public:
+    explicit HeadlessScreen(const testing::HeadlessConfig& config);
+
+    // The script: input delivered once `frame` presents have been made, clock jumps likewise.
+    void queueEvent(int frame, const InputEvent& event);
+    void queueClockJump(int frame, std::uint32_t milliseconds);
+
+    int width() override { return width_; }
+    int height() override { return height_; }
+    bool hasDisplay() override { return true; }
+    void updateWindow(const WindowState& window) override;
+    void removeWindow(std::uintptr_t id) override;
+    void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void present(std::uintptr_t window, const PictureView& picture,
+                 const RECT& destination) override;
+    void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
+    bool pollEvent(InputEvent& event) override;
+    void waitEvent() override;
+    std::uint32_t ticks() override;
+    bool injectFault(Fault fault) override;
+    HRESULT deviceState() override;
+
+    int frame() const { return int(presents_.size()); }
+    const std::vector<testing::PresentRecord>& presents() const { return presents_; }
+    const std::vector<testing::MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+    int cooperativeLevelTests() const { return cooperativeLevelTests_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    // Desktop, window backgrounds and each shown window's latest picture.
+    std::vector<std::uint32_t> composeImage() const;
+
+  private:
+    struct ScriptedEvent {
+        int frame;
+        InputEvent event;
+    };
+    struct ClockJump {
+        int frame;
+        std::uint32_t milliseconds;
+    };
+    struct ShownWindow {
+        WindowState state;
+        int latestPresent = -1; // index into presents_
+    };
+
+    void applyDueClockJumps();
+    ShownWindow* findShown(std::uintptr_t id);
+    [[noreturn]] void stop(int exitCode, const std::string& reason);
+
+    testing::HeadlessConfig config_;
+    int width_;
+    int height_;
+    std::uint32_t clock_;
+    std::deque<ScriptedEvent> script_; // ordered by frame, then by queueing
+    std::vector<ClockJump> clockJumps_;
+    std::vector<ShownWindow> windows_; // in the order they first appeared
+    std::vector<testing::PresentRecord> presents_;
+    std::vector<testing::MessageBoxRecord> messageBoxes_;
+    int cooperativeLevelTests_ = 0;
+    bool cursorVisible_ = true;
+};
+
+} // namespace standin::headless

@@ -1,0 +1,88 @@
+// The screen's input events as the message queue sees them: key messages to the focus window,
+// WM_ACTIVATEAPP on a change of activation, the user's close, minimise, restore and resize of a
+// window, and WM_DISPLAYCHANGE when the screen's resolution changes.
+#include "screen/screen.h"
+#include "win32/activation.h"
+#include "win32/keyboard.h"
+#include "win32/placement.h"
+#include "win32/queue.h"
+#include "win32/state.h"
+
+namespace standin::win32 {
+
+namespace {
+
+// The top-level window an event names, or the foreground window for an event that names none.
+HWND windowOf(const InputEvent& event) {
+    if (event.window == 0) {
+        return foregroundOrFirstWindow();
+    }
+    Window* window = findWindow(reinterpret_cast<HWND>(event.window));
+    return window && isTopLevel(*window) ? window->handle : nullptr;
+}
+
+void handleKey(const InputEvent& event) {
+    HWND target = GetFocus();
+    if (!target) {
+        target = foregroundOrFirstWindow();
+    }
+    MSG message = keyMessage(event, target);
+    if (target) {
+        queueInput(message);
+    }
+}
+
+void handleEvent(const InputEvent& event) {
+    switch (event.kind) {
+    case InputKind::KeyDown:
+    case InputKind::KeyUp:
+        handleKey(event);
+        return;
+    case InputKind::Activate:
+    case InputKind::Deactivate:
+        setApplicationActive(event.kind == InputKind::Activate);
+        return;
+    case InputKind::ScreenResized:
+        for (HWND window : liveTopLevelWindows()) {
+            sendMessage(window, WM_DISPLAYCHANGE, 32,
+                        MAKELPARAM(WORD(event.width), WORD(event.height)));
+        }
+        return;
+    default:
+        break;
+    }
+    HWND window = windowOf(event);
+    if (!window) {
+        return;
+    }
+    switch (event.kind) {
+    case InputKind::Close:
+        queueInput({window, WM_SYSCOMMAND, SC_CLOSE, 0, 0, {}});
+        return;
+    case InputKind::Minimize:
+        showWindow(window, SW_MINIMIZE, false);
+        return;
+    case InputKind::Restore:
+        showWindow(window, SW_RESTORE, false);
+        return;
+    case InputKind::Resize:
+        setClientOnScreen(window, event.rect);
+        return;
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+int takeInputEvents() {
+    int taken = 0;
+    InputEvent event;
+    while (screen().pollEvent(event)) {
+        handleEvent(event);
+        ++taken;
+    }
+    return taken;
+}
+
+} // namespace standin::win32

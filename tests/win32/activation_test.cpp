@@ -1,0 +1,164 @@
+// Activation and focus, and closing, minimising and restoring through the default procedure
+// and the screen's events.
+#include <gtest/gtest.h>
+
+#include "support/message_log.h"
+#include "support/rect_compare.h"
+#include "testing.h"
+
+using test_support::logged;
+using test_support::LoggedMessage;
+using test_support::messageLog;
+using test_support::registerLoggingClass;
+namespace control = standin::testing;
+
+namespace {
+
+class ActivationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        control::useHeadlessScreen({});
+        ASSERT_NE(registerLoggingClass("Active"), 0);
+    }
+    HWND create(DWORD style = WS_OVERLAPPEDWINDOW) {
+        return CreateWindowExA(0, "Active", "", style, 100, 100, 308, 227, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+    // Hands the queue's messages to their windows, as a message loop does.
+    void pumpAll() {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    std::vector<std::pair<HWND, WPARAM>> activations() {
+        std::vector<std::pair<HWND, WPARAM>> found;
+        for (const LoggedMessage& m : logged(WM_ACTIVATEAPP)) {
+            found.emplace_back(m.hWnd, m.wParam);
+        }
+        return found;
+    }
+};
+
+using Activations = std::vector<std::pair<HWND, WPARAM>>;
+
+} // namespace
+
+TEST_F(ActivationTest, ShowingTheFirstTopLevelWindowActivatesTheApplication) {
+    HWND first = create();
+    HWND second = create();
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_TRUE(activations().empty());
+    ShowWindow(second, SW_SHOW);
+    EXPECT_EQ(activations(), (Activations{{first, TRUE}, {second, TRUE}}));
+    EXPECT_EQ(GetForegroundWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    ASSERT_EQ(logged(WM_SETFOCUS).size(), 1u);
+
+    messageLog().clear();
+    ShowWindow(first, SW_SHOW);
+    EXPECT_TRUE(activations().empty()); // active already
+    EXPECT_EQ(SetFocus(second), first);
+    EXPECT_EQ(GetFocus(), second);
+}
+
+TEST_F(ActivationTest, AShowThatDoesNotActivateLeavesTheApplicationInactive) {
+    HWND window = create();
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(activations().empty());
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(ActivationTest, TheScreenReportsActivationChangesOnlyOnce) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    messageLog().clear();
+    control::setActive(0, true); // no change
+    control::setActive(0, false);
+    control::setActive(0, false);
+    control::setActive(0, true);
+    pumpAll();
+    EXPECT_EQ(activations(), (Activations{{window, FALSE}, {window, TRUE}}));
+}
+
+TEST_F(ActivationTest, AfterDeactivationNewWindowsDoNotTakeTheForeground) {
+    HWND first = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    control::setActive(0, false);
+    pumpAll();
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    messageLog().clear();
+    HWND second = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_TRUE(activations().empty());
+    EXPECT_EQ(GetFocus(), first);
+    control::setActive(0, true);
+    pumpAll();
+    EXPECT_EQ(GetForegroundWindow(), first);
+    EXPECT_NE(second, nullptr);
+}
+
+TEST_F(ActivationTest, TheDefaultProcedureClosesThroughScCloseAndWmClose) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    messageLog().clear();
+    EXPECT_EQ(DefWindowProcA(window, WM_USER, 1, 2), 0);
+    SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(window));
+    std::vector<UINT> order;
+    for (const LoggedMessage& m : messageLog()) {
+        if (m.message == WM_SYSCOMMAND || m.message == WM_CLOSE || m.message == WM_DESTROY ||
+            m.message == WM_NCDESTROY) {
+            order.push_back(m.message);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(ActivationTest, TheUsersCloseArrivesAsScCloseAndEndsTheWindow) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    control::closeWindow(0);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.message, UINT(WM_SYSCOMMAND));
+    EXPECT_EQ(message.wParam, WPARAM(SC_CLOSE));
+    DispatchMessageA(&message);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ActivationTest, TheUsersMinimiseRestoreAndResizeChangeTheWindowNotTheActivation) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    messageLog().clear();
+    control::minimizeWindow(0);
+    pumpAll();
+    EXPECT_TRUE(IsIconic(window));
+    control::restoreWindow(0);
+    pumpAll();
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_TRUE(activations().empty());
+    EXPECT_EQ(GetForegroundWindow(), window);
+
+    control::resizeClient(0, RECT{50, 60, 450, 360});
+    pumpAll();
+    RECT outer;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer, (RECT{46, 37, 454, 364}));
+    EXPECT_EQ(logged(WM_SIZE).back().lParam, MAKELPARAM(400, 300));
+    // The system commands do the same.
+    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(window));
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(window));
+}
+
+TEST_F(ActivationTest, AScreenResizeSendsWmDisplayChangeAndTheMetricsFollow) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    control::resizeScreen(0, 1280, 800);
+    pumpAll();
+    auto changes = logged(WM_DISPLAYCHANGE);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].hWnd, window);
+    EXPECT_EQ(changes[0].lParam, MAKELPARAM(1280, 800));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 800);
+}
