@@ -1,0 +1,53 @@
+// One steady-state frame of the program on the headless screen, next to a memset of the frame's
+// colour and depth buffers in the same run (the goal: a frame within 10 times that).
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/window.h"
+#include "display/display.h"
+#include "scene/render.h"
+#include "scene/scene.h"
+#include "testing.h"
+
+namespace {
+
+constexpr int kSteadyClock = 5000000;
+
+void SteadyFrame(benchmark::State& state) {
+    standin::testing::useHeadlessScreen({});
+    CWindow window("demo-bench", 640, 400);
+    CDisplay display(&window, 320, 200);
+    display.Init();
+    if (!display.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    auto scene = std::make_unique<Scene>();
+    BuildScene(*scene, display);
+    // The first frame on a new device draws under identity view and projection and then sets the
+    // camera; from the second frame on every frame is the same.
+    RenderFrame(*scene, display, kSteadyClock);
+    for (auto _ : state) {
+        RenderFrame(*scene, display, kSteadyClock);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+void SteadyFrameYardstickMemset(benchmark::State& state) {
+    std::vector<unsigned char> color(320 * 200 * 4), depth(320 * 200 * 2);
+    int value = 0;
+    for (auto _ : state) {
+        std::memset(color.data(), ++value, color.size());
+        std::memset(depth.data(), value, depth.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SteadyFrameYardstickMemset)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,76 @@
+// Gouraud colour: perspective-correct, evaluated at pixel centres, rounded per channel.
+#include "raster_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace raster_test;
+using standin::raster::CullMode;
+using standin::raster::DrawState;
+using standin::raster::drawTriangle;
+
+DrawState noCulling() {
+    DrawState state;
+    state.cullMode = CullMode::None;
+    return state;
+}
+
+// Corners at (0, 0), (16, 0) and (0, 16): at pixel (4, 4) the screen-space weights are 1/2, 1/4
+// and 1/4. Red comes from the second corner, green from the third, blue is 100 everywhere.
+struct Corners {
+    ScreenVertex a = atPixel(0, 0, 0x000064);
+    ScreenVertex b = atPixel(16, 0, 0xFF0064);
+    ScreenVertex c = atPixel(0, 16, 0x00FF64);
+};
+
+TEST(Shading, PerspectiveCorrectWithDifferentW) {
+    Corners t;
+    t.a.inverseW = 1.0f;  // w = 1
+    t.b.inverseW = 0.5f;  // w = 2
+    t.c.inverseW = 0.25f; // w = 4
+    RenderTarget target(16, 16, false);
+    drawTriangle(target, noCulling(), t.a, t.b, t.c);
+    // red = (1/4 * 255/2) / (1/2 + 1/4 * 1/2 + 1/4 * 1/4) = 46.36; green = 23.18.
+    EXPECT_EQ(target.color(4, 4), 0x2E1764u);
+    // The first corner sits on a pixel centre that the top-left rule gives to the triangle.
+    EXPECT_EQ(target.color(0, 0), 0x000064u);
+}
+
+TEST(Shading, LinearWhenWIsEqual) {
+    Corners t;
+    t.a.inverseW = t.b.inverseW = t.c.inverseW = 0.25f;
+    RenderTarget target(16, 16, false);
+    drawTriangle(target, noCulling(), t.a, t.b, t.c);
+    EXPECT_EQ(target.color(4, 4), 0x404064u); // 63.75 rounds up
+    EXPECT_EQ(target.color(1, 0), 0x100064u); // 15.94 rounds up
+    EXPECT_EQ(target.color(0, 9), 0x008F64u); // 143.44 rounds down
+}
+
+TEST(Shading, ChannelsStayApart) {
+    // Full-intensity corners: rounding must never carry into the next channel.
+    ScreenVertex a = atPixel(0, 0, 0xFFFFFF), b = atPixel(16, 0, 0xFFFFFF), c = atPixel(0, 16, 0);
+    RenderTarget target(16, 16, false);
+    drawTriangle(target, noCulling(), a, b, c);
+    for (int x = 0; x < 16; ++x) {
+        const std::uint32_t pixel = target.color(x, 0);
+        EXPECT_EQ(pixel, 0xFFFFFFu) << "column " << x;
+    }
+    const std::uint32_t inside = target.color(3, 8); // (1/2 * 255) per channel = 127.5 -> 128
+    EXPECT_EQ(inside & 0xFF, (inside >> 8) & 0xFF);
+    EXPECT_EQ(inside & 0xFF, (inside >> 16) & 0xFF);
+}
+
+TEST(Shading, FlatTrianglesKeepTheirColour) {
+    ScreenVertex a = atPixel(0, 0, 0x123456), b = atPixel(16, 0, 0x123456),
+                 c = atPixel(0, 16, 0x123456);
+    a.inverseW = 1.0f;
+    b.inverseW = 0.1f;
+    c.inverseW = 0.37f;
+    RenderTarget target(16, 16, false);
+    drawTriangle(target, noCulling(), a, b, c);
+    EXPECT_EQ(target.color(5, 3), 0x123456u);
+    EXPECT_EQ(target.color(1, 13), 0x123456u);
+}
+
+} // namespace
