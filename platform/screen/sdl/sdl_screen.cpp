@@ -1,0 +1,284 @@
+// The screen on a real desktop through SDL2: top-level windows as real windows, presents,
+// the cursor, message boxes, keyboard and window input, waiting for input, the clock.
+#include "screen/sdl/sdl_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "screen/sdl/virtual_keys.h"
+#include "screen/sdl/x11_screen_size.h"
+
+namespace standin {
+namespace {
+
+// How often the screen's size is asked of the X server.
+constexpr Uint32 screenCheckMilliseconds = 500;
+
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Trims SDL's start-up. Each setting only fills in what the user has not set.
+void prepareStartup() {
+    // With no session bus to talk to, libdbus would try to launch one (dbus-launch) during
+    // SDL_Init: slow, and it leaves a daemon behind. SDL needs the bus only for desktop
+    // services this program does not use.
+    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    const bool userBus =
+        runtimeDirectory && std::filesystem::exists(std::string(runtimeDirectory) + "/bus", error);
+    if (!isSet("DBUS_SESSION_BUS_ADDRESS") && !userBus) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
+    // The program takes no text input, so Xlib need not parse the locale's table of compose
+    // sequences, which is most of the processor time SDL_Init spends.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+
+    // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
+    // event that this program does not read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface goes straight to the X server through shared memory, not through an
+    // OpenGL texture (which costs much more on a software OpenGL, and starts it up first).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A full-screen window stays where it is when a message box or another window takes the
+    // focus.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+}
+
+// SDL's offscreen and dummy drivers accept everything and show nothing.
+bool showsRealPictures(const char* driver) {
+    if (!driver) {
+        return false;
+    }
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (std::strcmp(driver, invisible) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<SdlScreen> SdlScreen::open(sdl::PresentPath path) {
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+        return nullptr;
+    }
+    prepareStartup();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        SDL_Quit();
+        return nullptr;
+    }
+    if (!showsRealPictures(SDL_GetCurrentVideoDriver()) || SDL_GetNumVideoDisplays() < 1) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlScreen>(new SdlScreen(path));
+}
+
+SdlScreen::SdlScreen(sdl::PresentPath path) {
+    desktop_.presentPath = path;
+    desktop_.gpuMayRender = sdl::gpuRenderDeviceExists();
+    readScreenSize(false);
+}
+
+SdlScreen::~SdlScreen() {
+    windows_.clear();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+void SdlScreen::readScreenSize(bool reportChange) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        setScreenSize(mode.w, mode.h, reportChange);
+    }
+}
+
+void SdlScreen::watchScreenSize() {
+    const Uint32 now = SDL_GetTicks();
+    if (!SDL_TICKS_PASSED(now, nextScreenCheck_)) {
+        return;
+    }
+    nextScreenCheck_ = now + screenCheckMilliseconds;
+    // With several displays the X screen spans them all and is no display's size.
+    int width = 0, height = 0;
+    if (SDL_GetNumVideoDisplays() == 1 && !windows_.empty() && windows_.front()->sdlWindow() &&
+        sdl::currentX11ScreenSize(windows_.front()->sdlWindow(), width, height)) {
+        setScreenSize(width, height, true);
+    } else {
+        readScreenSize(true);
+    }
+}
+
+void SdlScreen::setScreenSize(int width, int height, bool reportChange) {
+    if (width == desktop_.width && height == desktop_.height) {
+        return;
+    }
+    desktop_.width = width;
+    desktop_.height = height;
+    if (reportChange) {
+        InputEvent event;
+        event.kind = InputKind::ScreenResized;
+        event.width = width;
+        event.height = height;
+        pending_.push_back(event);
+    }
+}
+
+sdl::SdlWindow* SdlScreen::findWindow(std::uintptr_t id) {
+    for (auto& window : windows_) {
+        if (window->id() == id) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+sdl::SdlWindow* SdlScreen::findSdlWindow(Uint32 sdlId) {
+    for (auto& window : windows_) {
+        if (window->sdlWindow() && SDL_GetWindowID(window->sdlWindow()) == sdlId) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
+void SdlScreen::updateWindow(const WindowState& window) {
+    sdl::SdlWindow* shown = findWindow(window.id);
+    if (!shown) {
+        windows_.push_back(std::make_unique<sdl::SdlWindow>(window.id));
+        shown = windows_.back().get();
+    }
+    shown->setState(window);
+}
+
+void SdlScreen::removeWindow(std::uintptr_t id) {
+    std::erase_if(windows_, [id](const auto& window) { return window->id() == id; });
+}
+
+void SdlScreen::syncWindows() {
+    for (auto& window : windows_) {
+        desktop_.windowManager = desktop_.windowManager || window->framedByWindowManager();
+    }
+    for (auto& window : windows_) {
+        window->sync(desktop_);
+    }
+}
+
+bool SdlScreen::anyWindowSettling() const {
+    for (const auto& window : windows_) {
+        if (window->settling()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SdlScreen::setCursorVisible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlScreen::present(std::uintptr_t window, const PictureView& picture,
+                        const RECT& destination) {
+    if (destination.right <= destination.left || destination.bottom <= destination.top) {
+        return;
+    }
+    syncWindows();
+    if (sdl::SdlWindow* shown = findWindow(window)) {
+        shown->present(picture, destination);
+    }
+}
+
+void SdlScreen::messageBox(const std::string& caption, const std::string& text, unsigned type) {
+    // The windows shown so far appear behind the box, and the box stays above them.
+    syncWindows();
+    SDL_Window* parent = nullptr;
+    for (const auto& window : windows_) {
+        if (window->shown()) {
+            parent = window->sdlWindow();
+            break;
+        }
+    }
+    const Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    if (SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), parent) != 0) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+}
+
+void SdlScreen::translate(const SDL_Event& event) {
+    InputEvent out;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out.virtualKey = sdl::virtualKeyFor(event.key.keysym);
+        if (out.virtualKey == 0) {
+            return;
+        }
+        out.kind = event.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp;
+        out.alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        pending_.push_back(out);
+        return;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !active_) {
+            active_ = true;
+            out.kind = InputKind::Activate;
+            pending_.push_back(out);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && active_ &&
+                   !SDL_GetKeyboardFocus()) {
+            // Focus moving between two of our windows keeps the program active.
+            active_ = false;
+            out.kind = InputKind::Deactivate;
+            pending_.push_back(out);
+        } else if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            nextScreenCheck_ = SDL_GetTicks();
+        } else if (sdl::SdlWindow* window = findSdlWindow(event.window.windowID)) {
+            window->translate(event.window, pending_);
+        }
+        return;
+    case SDL_DISPLAYEVENT:
+        nextScreenCheck_ = SDL_GetTicks();
+        return;
+    default:
+        return;
+    }
+}
+
+bool SdlScreen::pollEvent(InputEvent& event) {
+    syncWindows();
+    watchScreenSize();
+    SDL_Event sdlEvent;
+    while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
+        translate(sdlEvent);
+    }
+    if (pending_.empty()) {
+        return false;
+    }
+    event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+void SdlScreen::waitEvent() {
+    while (pending_.empty()) {
+        syncWindows();
+        SDL_Event sdlEvent;
+        // A window still settling is checked again soon, so do not sleep for ever meanwhile.
+        const bool arrived =
+            anyWindowSettling() ? SDL_WaitEventTimeout(&sdlEvent, 50) : SDL_WaitEvent(&sdlEvent);
+        if (arrived) {
+            translate(sdlEvent);
+        }
+    }
+}
+
+std::uint32_t SdlScreen::ticks() {
+    return SDL_GetTicks();
+}
+
+} // namespace standin

@@ -1,0 +1,61 @@
+// The screen on a real desktop through SDL2: top-level windows as real windows, presents,
+// the cursor, message boxes, keyboard and window input, waiting for input, the clock.
+#pragma once
+
+#include <windows.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "screen/screen.h"
+#include "screen/sdl/sdl_window.h"
+#include "screen/sdl/window_presenter.h"
+
+namespace standin {
+
+class SdlScreen final : public Screen {
+  public:
+    // Starts SDL's video on a display that shows real pictures; null when there is none (no
+    // X or Wayland display, or only SDL's invisible offscreen and dummy drivers).
+    static std::unique_ptr<SdlScreen> open(sdl::PresentPath path = sdl::PresentPath::Automatic);
+    ~SdlScreen() override;
+    SdlScreen(const SdlScreen&) = delete;
+    SdlScreen& operator=(const SdlScreen&) = delete;
+
+    int width() override { return desktop_.width; }
+    int height() override { return desktop_.height; }
+    bool hasDisplay() override { return true; }
+
+    void updateWindow(const WindowState& window) override;
+    void removeWindow(std::uintptr_t id) override;
+    void setCursorVisible(bool visible) override;
+    void present(std::uintptr_t window, const PictureView& picture,
+                 const RECT& destination) override;
+    void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
+    bool pollEvent(InputEvent& event) override;
+    void waitEvent() override;
+    std::uint32_t ticks() override;
+
+  private:
+    explicit SdlScreen(sdl::PresentPath path);
+    sdl::SdlWindow* findWindow(std::uintptr_t id);
+    sdl::SdlWindow* findSdlWindow(Uint32 sdlId);
+    void syncWindows();
+    bool anyWindowSettling() const;
+    void translate(const SDL_Event& event);
+    void readScreenSize(bool reportChange);
+    void watchScreenSize();
+    void setScreenSize(int width, int height, bool reportChange);
+
+    sdl::Desktop desktop_;
+    std::vector<std::unique_ptr<sdl::SdlWindow>> windows_;
+    std::deque<InputEvent> pending_;
+    bool active_ = true; // the window system activates the program when its first window shows
+    Uint32 nextScreenCheck_ = 0;
+};
+
+} // namespace standin

@@ -1,0 +1,275 @@
+// One top-level window of the window system shown as a real window through SDL: its title, its
+// form (framed, borderless, full screen), its place and size, and the pictures presented in it.
+#include "screen/sdl/sdl_window.h"
+
+#include <algorithm>
+
+namespace standin::sdl {
+namespace {
+
+// How long a window manager gets to carry out a change before the result is checked.
+constexpr Uint32 settleMilliseconds = 300;
+constexpr int maxPlacementAttempts = 3;
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+int widthOf(const RECT& r) {
+    return std::max<int>(r.right - r.left, 1);
+}
+int heightOf(const RECT& r) {
+    return std::max<int>(r.bottom - r.top, 1);
+}
+
+} // namespace
+
+SdlWindow::SdlWindow(std::uintptr_t id) : id_(id) {}
+
+SdlWindow::~SdlWindow() {
+    presenter_.reset();
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+bool SdlWindow::framedByWindowManager() const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    return window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+           (top | left | bottom | right) != 0;
+}
+
+void SdlWindow::setState(const WindowState& state) {
+    wanted_ = state;
+    dirty_ = true;
+}
+
+SdlWindow::Form SdlWindow::formOf(const WindowState& state, const Desktop& desktop) {
+    const RECT& c = state.client;
+    const bool coversScreen =
+        c.left <= 0 && c.top <= 0 && c.right >= desktop.width && c.bottom >= desktop.height;
+    if ((state.style & WS_POPUP) && coversScreen) {
+        return Form::FullScreen;
+    }
+    return (state.style & (WS_CAPTION | WS_THICKFRAME)) ? Form::Framed : Form::Borderless;
+}
+
+void SdlWindow::create(Form form, const Desktop& desktop) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    RECT where = wanted_.client;
+    if (form == Form::FullScreen) {
+        flags |= SDL_WINDOW_BORDERLESS;
+        where = {0, 0, desktop.width, desktop.height};
+    } else if (form == Form::Borderless) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    } else if (wanted_.style & WS_THICKFRAME) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    window_ = SDL_CreateWindow(wanted_.title.c_str(), where.left, where.top, widthOf(where),
+                               heightOf(where), flags);
+    if (!window_) {
+        return;
+    }
+    presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender);
+    title_ = wanted_.title;
+    if (form == Form::FullScreen && desktop.windowManager) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+void SdlWindow::place(Form form, const Desktop& desktop) {
+    if (form == Form::FullScreen) {
+        if (desktop.windowManager) {
+            // Asks the window manager for full screen: it removes the frame and puts the window
+            // above the desktop's panels. The display mode stays as it is.
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        // With no window manager nobody answers that request: cover the screen ourselves.
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowResizable(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, desktop.width, desktop.height);
+        SDL_SetWindowPosition(window_, 0, 0);
+        SDL_RaiseWindow(window_);
+        return;
+    }
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
+    const bool framed = form == Form::Framed;
+    SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window_,
+                           framed && (wanted_.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(window_, widthOf(wanted_.client), heightOf(wanted_.client));
+    SDL_SetWindowPosition(window_, wanted_.client.left, wanted_.client.top);
+}
+
+RECT SdlWindow::actualClient() const {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &width, &height);
+    return {x, y, x + width, y + height};
+}
+
+void SdlWindow::checkPlacement(const Desktop& desktop) {
+    if (!shown_ || minimized_ || (form_ == Form::FullScreen && desktop.windowManager)) {
+        return;
+    }
+    const RECT expected =
+        form_ == Form::FullScreen ? RECT{0, 0, desktop.width, desktop.height} : client_;
+    if (sameRect(actualClient(), expected) || placementAttempts_ >= maxPlacementAttempts) {
+        return;
+    }
+    ++placementAttempts_;
+    place(form_, desktop);
+    settledAt_ = SDL_GetTicks() + settleMilliseconds;
+    checkPending_ = true;
+}
+
+void SdlWindow::sync(const Desktop& desktop) {
+    if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
+        checkPending_ = false;
+        checkPlacement(desktop);
+    }
+    if (!dirty_) {
+        return;
+    }
+    dirty_ = false;
+    if (!wanted_.visible) {
+        if (shown_) {
+            SDL_HideWindow(window_);
+            shown_ = false;
+        }
+        return;
+    }
+
+    // A minimised window keeps its place; the window system's client area is empty meanwhile.
+    const Form form = wanted_.minimized ? form_ : formOf(wanted_, desktop);
+    const RECT client = wanted_.minimized ? client_ : wanted_.client;
+    bool changed = !window_ || form != form_ || !sameRect(client, client_) ||
+                   (form == Form::FullScreen &&
+                    (desktop.width != desktopWidth_ || desktop.height != desktopHeight_));
+    if (!window_) {
+        create(form, desktop);
+        if (!window_) {
+            return;
+        }
+    } else if (changed) {
+        place(form, desktop);
+    }
+    form_ = form;
+    client_ = client;
+    desktopWidth_ = desktop.width;
+    desktopHeight_ = desktop.height;
+
+    if (wanted_.title != title_) {
+        SDL_SetWindowTitle(window_, wanted_.title.c_str());
+        title_ = wanted_.title;
+    }
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        shown_ = true;
+        changed = true;
+        // A window manager puts its frame where the window asked to be, which moves the client
+        // area off by the frame. The frame is known once the window shows: place it again.
+        SDL_PumpEvents();
+        if (form_ != Form::FullScreen && framedByWindowManager()) {
+            SDL_SetWindowPosition(window_, client_.left, client_.top);
+        }
+    }
+    if (wanted_.minimized != minimized_) {
+        if (wanted_.minimized) {
+            SDL_MinimizeWindow(window_);
+        } else {
+            SDL_RestoreWindow(window_);
+        }
+        minimized_ = wanted_.minimized;
+    }
+    if (changed) {
+        settledAt_ = SDL_GetTicks() + settleMilliseconds;
+        checkPending_ = true;
+        placementAttempts_ = 0;
+    }
+}
+
+void SdlWindow::present(const PictureView& picture, const RECT& destination) {
+    if (!shown_ || minimized_ || !presenter_) {
+        return;
+    }
+    lastDestination_ = {
+        destination.left - wanted_.client.left, destination.top - wanted_.client.top,
+        destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
+    lastPicture_.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        std::copy_n(picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch, picture.width,
+                    lastPicture_.data() + static_cast<std::ptrdiff_t>(y) * picture.width);
+    }
+    lastView_ = {lastPicture_.data(), picture.width, picture.height, picture.width};
+    presenter_->present(lastView_, lastDestination_);
+}
+
+void SdlWindow::repaint() {
+    if (!shown_ || minimized_ || !presenter_) {
+        return;
+    }
+    presenter_->invalidate();
+    presenter_->present(lastView_, lastDestination_);
+}
+
+void SdlWindow::reportClient(const RECT& client, std::deque<InputEvent>& input) {
+    client_ = client;
+    wanted_.client = client;
+    InputEvent event;
+    event.kind = InputKind::Resize;
+    event.window = id_;
+    event.rect = client;
+    input.push_back(event);
+}
+
+void SdlWindow::translate(const SDL_WindowEvent& event, std::deque<InputEvent>& input) {
+    InputEvent out;
+    out.window = id_;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        repaint();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (presenter_) {
+            presenter_->invalidate();
+        }
+        [[fallthrough]];
+    case SDL_WINDOWEVENT_MOVED:
+        // The user moved or resized the framed window. Changes of our own making are still
+        // settling and are checked, not reported.
+        if (form_ != Form::FullScreen && shown_ && !minimized_ && !checkPending_) {
+            const RECT actual = actualClient();
+            if (!sameRect(actual, client_)) {
+                reportClient(actual, input);
+            }
+        }
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (!minimized_) {
+            minimized_ = true;
+            out.kind = InputKind::Minimize;
+            input.push_back(out);
+        }
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        if (minimized_) {
+            minimized_ = false;
+            out.kind = InputKind::Restore;
+            input.push_back(out);
+        }
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        out.kind = InputKind::Close;
+        input.push_back(out);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace standin::sdl

@@ -1,0 +1,93 @@
+// One top-level window of the window system shown as a real window through SDL: its title, its
+// form (framed, borderless, full screen), its place and size, and the pictures presented in it.
+#pragma once
+
+#include <windows.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+#include "screen/sdl/window_presenter.h"
+
+namespace standin::sdl {
+
+// What every window needs to know about the desktop it is shown on.
+struct Desktop {
+    int width = 0;
+    int height = 0;
+    bool windowManager = false; // a window manager frames our windows
+    PresentPath presentPath = PresentPath::Automatic;
+    bool gpuMayRender = false;
+};
+
+class SdlWindow {
+  public:
+    explicit SdlWindow(std::uintptr_t id);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    std::uintptr_t id() const { return id_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    bool shown() const { return shown_; }
+    // A window manager has put a frame around this window.
+    bool framedByWindowManager() const;
+
+    // Records what the window system wants; sync() makes it so.
+    void setState(const WindowState& state);
+    // Brings the real window in line with the wanted state. Changes are made here, not in
+    // setState, so that a burst of changes (a full-screen toggle) reaches the screen once.
+    void sync(const Desktop& desktop);
+    // True while a change of place or size may still be under way (until sync checks it).
+    bool settling() const { return checkPending_; }
+
+    void present(const PictureView& picture, const RECT& destination);
+
+    // Turns an SDL window event for this window into input for the window system.
+    void translate(const SDL_WindowEvent& event, std::deque<InputEvent>& input);
+
+  private:
+    enum class Form { Framed, Borderless, FullScreen };
+
+    static Form formOf(const WindowState& state, const Desktop& desktop);
+    void create(Form form, const Desktop& desktop);
+    void place(Form form, const Desktop& desktop);
+    void checkPlacement(const Desktop& desktop);
+    RECT actualClient() const;
+    void reportClient(const RECT& client, std::deque<InputEvent>& input);
+    void repaint();
+
+    std::uintptr_t id_;
+    WindowState wanted_;
+    bool dirty_ = false;
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<WindowPresenter> presenter_;
+    // The last picture and where it went (window coordinates), to repaint an uncovered window
+    // while the program sleeps.
+    std::vector<std::uint32_t> lastPicture_;
+    PictureView lastView_;
+    RECT lastDestination_{};
+    // What the real window was last given.
+    bool shown_ = false;
+    bool minimized_ = false;
+    Form form_ = Form::Framed;
+    RECT client_{};
+    std::string title_;
+    int desktopWidth_ = 0;
+    int desktopHeight_ = 0;
+
+    // A window manager answers a change asynchronously and may get it wrong; the placement is
+    // checked once it has had time to settle, and made again if it is off.
+    Uint32 settledAt_ = 0;
+    bool checkPending_ = false;
+    int placementAttempts_ = 0;
+};
+
+} // namespace standin::sdl

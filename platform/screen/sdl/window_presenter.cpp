@@ -1,0 +1,197 @@
+// How a window's pictures reach the screen through SDL: stretched in software straight into the
+// window's surface, or scaled by SDL's accelerated renderer where a GPU draws.
+#include "screen/sdl/window_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "raster/stretch.h"
+
+namespace standin::sdl {
+namespace {
+
+bool sameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Our stretch straight into the window surface: on a software OpenGL this is the cheapest way
+// to the screen, since SDL then hands the surface to the X server through shared memory.
+class SurfacePresenter final : public WindowPresenter {
+  public:
+    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+
+    void present(const PictureView& picture, const RECT& destination) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) {
+            return;
+        }
+        if (surface != surface_ || surface->w != width_ || surface->h != height_ ||
+            !sameRect(destination, destination_)) {
+            backgroundValid_ = false;
+            surface_ = surface;
+            width_ = surface->w;
+            height_ = surface->h;
+            destination_ = destination;
+        }
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            return;
+        }
+        const Uint32 format = surface->format->format;
+        const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        raster::MutableImageView target;
+        if (direct) {
+            target = {static_cast<std::uint32_t*>(surface->pixels), width_, height_,
+                      surface->pitch / 4};
+        } else {
+            staging_.resize(static_cast<std::size_t>(width_) * height_);
+            target = {staging_.data(), width_, height_, width_};
+        }
+        if (!backgroundValid_) {
+            for (int y = 0; y < height_; ++y) {
+                std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, width_,
+                            0u);
+            }
+        }
+        const raster::Rect where{destination.left, destination.top, destination.right,
+                                 destination.bottom};
+        const raster::Rect visible = raster::intersect(where, {0, 0, width_, height_});
+        raster::stretch({picture.pixels, picture.width, picture.height, picture.pitch}, target,
+                        where, visible);
+        if (!direct) {
+            SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_RGB888, staging_.data(), width_ * 4,
+                              format, surface->pixels, surface->pitch);
+        }
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
+        }
+
+        if (backgroundValid_) {
+            // Only the picture changed: send just its rectangle to the server.
+            if (!visible.empty()) {
+                const SDL_Rect changed{visible.left, visible.top, visible.width(),
+                                       visible.height()};
+                SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+            }
+        } else {
+            SDL_UpdateWindowSurface(window_);
+            backgroundValid_ = true;
+        }
+    }
+
+    void invalidate() override { backgroundValid_ = false; }
+
+  private:
+    SDL_Window* window_;
+    SDL_Surface* surface_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    RECT destination_{};
+    bool backgroundValid_ = false;
+    std::vector<std::uint32_t> staging_; // for surfaces in another pixel format
+};
+
+// SDL's accelerated renderer: the GPU scales the small picture.
+class RendererPresenter final : public WindowPresenter {
+  public:
+    explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~RendererPresenter() override {
+        if (texture_) {
+            SDL_DestroyTexture(texture_);
+        }
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    void present(const PictureView& picture, const RECT& destination) override {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (picture.width > 0 && picture.height > 0 && updateTexture(picture)) {
+            const SDL_Rect target{destination.left, destination.top,
+                                  destination.right - destination.left,
+                                  destination.bottom - destination.top};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    void invalidate() override {}
+
+  private:
+    bool updateTexture(const PictureView& picture) {
+        if (!texture_ || picture.width != textureWidth_ || picture.height != textureHeight_) {
+            if (texture_) {
+                SDL_DestroyTexture(texture_);
+            }
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  picture.width, picture.height);
+            if (!texture_) {
+                return false;
+            }
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            textureWidth_ = picture.width;
+            textureHeight_ = picture.height;
+        }
+        return SDL_UpdateTexture(texture_, nullptr, picture.pixels, picture.pitch * 4) == 0;
+    }
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+};
+
+// Mesa's software OpenGL (llvmpipe, softpipe) counts as accelerated to SDL; every path through
+// it is slower than our own stretch.
+bool rendersInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) {
+        return true;
+    }
+    if (std::strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned glRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(glRenderer)) : nullptr;
+    if (!name) {
+        return true;
+    }
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software"}) {
+        if (std::strstr(name, software)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool gpuRenderDeviceExists() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().starts_with("renderD")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath path,
+                                               bool gpuMayRender) {
+    const bool tryRenderer =
+        path == PresentPath::Renderer || (path == PresentPath::Automatic && gpuMayRender);
+    if (tryRenderer) {
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+            if (path == PresentPath::Renderer || !rendersInSoftware(renderer)) {
+                return std::make_unique<RendererPresenter>(renderer);
+            }
+            SDL_DestroyRenderer(renderer);
+        }
+    }
+    return std::make_unique<SurfacePresenter>(window);
+}
+
+} // namespace standin::sdl

@@ -1,0 +1,343 @@
+// The demo in a real window on an X desktop, as a user sees it: the window, its picture, the
+// full-screen toggle, the cursor and the ways to end the program.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "desktop/desktop_session.h"
+
+namespace demo_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Off the image: a colour no test accepts.
+Rgb ColorAt(const PngImage& image, int x, int y) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
+        return {-1, -1, -1};
+    }
+    const std::uint32_t pixel = image.pixels[std::size_t(y) * image.width + x];
+    return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+}
+
+bool IsBlack(Rgb c) {
+    return c.r == 0 && c.g == 0 && c.b == 0;
+}
+bool IsYellow(Rgb c) {
+    return c.r >= 128 && c.g >= 128 && c.b <= 64;
+}
+bool IsMagenta(Rgb c) {
+    return c.r >= 128 && c.b >= 128 && c.g <= 64;
+}
+bool IsTorus(Rgb c) {
+    return IsYellow(c) || IsMagenta(c);
+}
+// The backdrop: black and dark blue at the top, green at the bottom.
+bool IsDarkTop(Rgb c) {
+    return !IsBlack(c) && c.r >= 0 && c.r <= 48 && c.g <= 48 && c.b <= 128;
+}
+bool IsGreenBottom(Rgb c) {
+    return c.g >= 96 && c.r >= 0 && c.r <= 48 && c.b < c.g;
+}
+
+// How many of the rows y0..y1-1 of `area` are black from end to end.
+int BlackRows(const PngImage& image, const Geometry& area, int y0, int y1) {
+    int rows = 0;
+    for (int y = y0; y < y1; ++y) {
+        bool black = true;
+        for (int x = area.x; x < area.x + area.width && black; ++x) {
+            black = IsBlack(ColorAt(image, x, area.y + y));
+        }
+        rows += black;
+    }
+    return rows;
+}
+
+// The share of the pixels in row `y` of `area` that pass `test`.
+template <typename Test>
+double RowShare(const PngImage& image, const Geometry& area, int y, Test test) {
+    int count = 0;
+    for (int x = area.x; x < area.x + area.width; ++x) {
+        count += test(ColorAt(image, x, area.y + y));
+    }
+    return double(count) / area.width;
+}
+
+template <typename Test> int CountPixels(const PngImage& image, const Geometry& area, Test test) {
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            count += test(ColorAt(image, x, y));
+        }
+    }
+    return count;
+}
+
+// The framed client area as the window system places it: the whole window centred.
+Geometry CentredClient(int screenWidth, int screenHeight, int width, int height) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    const int x = (screenWidth - (outer.right - outer.left)) >> 1;
+    const int y = (screenHeight - (outer.bottom - outer.top)) >> 1;
+    return {x - outer.left, y - outer.top, width, height};
+}
+
+// What a screenshot shows of the picture in `client` with black bands of `band` rows: the
+// bands, the backdrop from its dark top row to its green bottom row (where the torus leaves it
+// uncovered), and the torus in yellow and magenta.
+struct PictureCheck {
+    bool topBand = false;
+    bool bottomBand = false;
+    bool topRow = false;
+    bool bottomRow = false;
+    bool torus = false;
+    bool AllPass() const { return topBand && bottomBand && topRow && bottomRow && torus; }
+};
+
+PictureCheck CheckPicture(const PngImage& image, const Geometry& client, int band) {
+    const Geometry picture{client.x, client.y + band, client.width, client.height - 2 * band};
+    auto top = [](Rgb c) { return IsDarkTop(c) || IsTorus(c); };
+    auto bottom = [](Rgb c) { return IsGreenBottom(c) || IsTorus(c); };
+    PictureCheck check;
+    check.topBand = BlackRows(image, client, 0, band) == band;
+    check.bottomBand = BlackRows(image, picture, picture.height, picture.height + band) == band;
+    check.topRow = RowShare(image, picture, 0, top) >= 0.95;
+    check.bottomRow = RowShare(image, picture, picture.height - 1, bottom) >= 0.95;
+    check.torus =
+        CountPixels(image, picture, IsYellow) > 100 && CountPixels(image, picture, IsMagenta) > 100;
+    return check;
+}
+
+bool Differ(const PngImage& a, const PngImage& b, const Geometry& area) {
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const Rgb p = ColorAt(a, x, y), q = ColorAt(b, x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ToolsInstalled() {
+    return std::system("for tool in Xvfb openbox xdotool wmctrl xwininfo xprop xmessage import; do "
+                       "command -v $tool >/dev/null || exit 1; done") == 0;
+}
+
+class DemoWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!ToolsInstalled()) {
+            GTEST_SKIP() << "needs Xvfb, openbox, xdotool, wmctrl, x11-utils and imagemagick";
+        }
+    }
+
+    // A desktop of `width` x `height` with the demo's window on it.
+    void Start(int width, int height, bool windowManager = true) {
+        session_ = std::make_unique<DesktopSession>(width, height, windowManager);
+        ASSERT_TRUE(session_->ok()) << session_->failure();
+        session_->StartDemo();
+        ASSERT_TRUE(WaitUntil([&] { return !session_->DemoWindows().empty(); }, 10s))
+            << "no window; the demo said: " << session_->DemoOutput();
+        window_ = session_->DemoWindows().front();
+    }
+
+    // Waits until the client area is `expected`; returns what it is in the end.
+    Geometry WaitForClient(const Geometry& expected) {
+        Geometry now;
+        WaitUntil(
+            [&] {
+                now = session_->ClientGeometry(window_).value_or(Geometry{});
+                return now == expected;
+            },
+            5s);
+        return now;
+    }
+
+    // Waits for the picture to fill `client` but for black bands of `band` rows above and below
+    // it (the first frames, or the first ones after a change, may still be on their way), then
+    // checks it.
+    void ExpectPicture(const Geometry& client, int band, const std::string& name) {
+        PictureCheck check;
+        WaitUntil(
+            [&] {
+                PngImage image;
+                check = session_->Screenshot(image, name) ? CheckPicture(image, client, band)
+                                                          : PictureCheck{};
+                return check.AllPass();
+            },
+            5s);
+        EXPECT_TRUE(check.topBand) << "the top band, in " << name;
+        EXPECT_TRUE(check.bottomBand) << "the bottom band, in " << name;
+        EXPECT_TRUE(check.topRow) << "the picture's top row, in " << name;
+        EXPECT_TRUE(check.bottomRow) << "the picture's bottom row, in " << name;
+        EXPECT_TRUE(check.torus) << "the torus, in " << name;
+    }
+
+    void PressKeys(const std::string& keys) {
+        // The pointer over the window: without a window manager the keyboard follows it.
+        session_->Run("xdotool mousemove " + PointInClient() + " key " + keys);
+    }
+
+    std::string PointInClient() {
+        const Geometry g = session_->ClientGeometry(window_).value_or(Geometry{});
+        return std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2);
+    }
+
+    // Whether the picture in `client` changes within a fifth of a second.
+    bool PictureMoves(const Geometry& client) {
+        PngImage before, after;
+        if (!session_->Screenshot(before, "before")) {
+            return false;
+        }
+        std::this_thread::sleep_for(200ms);
+        return session_->Screenshot(after, "after") && Differ(before, after, client);
+    }
+
+    bool Framed() {
+        const std::vector<int> extents = session_->FrameExtents(window_);
+        for (int extent : extents) {
+            if (extent > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<DesktopSession> session_;
+    std::string window_;
+};
+
+TEST_F(DemoWindowTest, OnATallScreenOneCentredWindowShowsThePictureBetweenBands) {
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
+    EXPECT_EQ(session_->DemoWindows().size(), 1u);
+    EXPECT_EQ(session_->WindowTitle(window_), kTitle);
+    const Geometry client = CentredClient(1024, 768, 640, 480);
+    EXPECT_EQ(Describe(WaitForClient(client)), Describe(client));
+    EXPECT_TRUE(Framed());
+    ExpectPicture(client, 40, "tall");
+}
+
+TEST_F(DemoWindowTest, OnAWideScreenThePictureFillsTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start(1920, 1080));
+    const Geometry client = CentredClient(1920, 1080, 640, 400);
+    EXPECT_EQ(Describe(WaitForClient(client)), Describe(client));
+    ExpectPicture(client, 0, "wide");
+}
+
+// Alt+Enter there and back, with and without a window manager (which full screen asks for).
+class FullScreenToggleTest : public DemoWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FullScreenToggleTest, AltEnterCoversTheScreenAndAgainRestoresTheWindow) {
+    const bool windowManager = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768, windowManager));
+    const Geometry framed = CentredClient(1024, 768, 640, 480);
+    const Geometry screen{0, 0, 1024, 768};
+    ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
+    ExpectPicture(framed, 40, "framed");
+    EXPECT_FALSE(session_->CursorHidden());
+
+    PressKeys("alt+Return");
+    EXPECT_EQ(Describe(WaitForClient(screen)), Describe(screen));
+    EXPECT_FALSE(Framed());
+    EXPECT_TRUE(WaitUntil([&] { return session_->CursorHidden(); }, 2s)) << "the cursor shows";
+    ExpectPicture(screen, 64, "full");
+
+    PressKeys("alt+Return");
+    EXPECT_EQ(Describe(WaitForClient(framed)), Describe(framed));
+    EXPECT_EQ(Framed(), windowManager);
+    EXPECT_TRUE(WaitUntil([&] { return !session_->CursorHidden(); }, 2s)) << "no cursor";
+    ExpectPicture(framed, 40, "restored");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FullScreenToggleTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return info.param ? "WithWindowManager" : "WithoutWindowManager";
+                         });
+
+TEST_F(DemoWindowTest, AResizedWindowGetsThePictureFittedToIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
+    const Geometry framed = CentredClient(1024, 768, 640, 480);
+    ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
+    // Moments after a window shows, a change of its size is taken for the window manager's
+    // answer to the placement and undone; the user's hand is slower than that.
+    std::this_thread::sleep_for(1s);
+    session_->Run("xdotool windowsize --sync " + window_ + " 800 600");
+    const Geometry resized{framed.x, framed.y, 800, 600};
+    ASSERT_EQ(Describe(WaitForClient(resized)), Describe(resized));
+    ExpectPicture(resized, 50, "resized");
+}
+
+TEST_F(DemoWindowTest, TheBandsFollowAChangeOfTheScreensResolution) {
+    // 5:4 at first: the window gets 640x480 with bands; then 16:10, where no band is kept.
+    ASSERT_NO_FATAL_FAILURE(Start(1280, 1024));
+    const Geometry framed = CentredClient(1280, 1024, 640, 480);
+    ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
+    ExpectPicture(framed, 40, "five-by-four");
+    ASSERT_TRUE(session_->ChangeResolution(1280, 800));
+    const Geometry client = session_->ClientGeometry(window_).value_or(Geometry{});
+    EXPECT_EQ(client.width, 640);
+    EXPECT_EQ(client.height, 480);
+    ExpectPicture(client, 0, "sixteen-by-ten");
+}
+
+TEST_F(DemoWindowTest, WhileAnotherWindowHasTheFocusThePictureStandsStill) {
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
+    const Geometry client = CentredClient(1024, 768, 640, 480);
+    ExpectPicture(client, 40, "active");
+    EXPECT_TRUE(PictureMoves(client)) << "no animation while active";
+
+    session_->StartOther("xmessage", {"-geometry", "+0+0", "another window"});
+    ASSERT_TRUE(
+        WaitUntil([&] { return session_->Run("xdotool getactivewindow") != window_ + "\n"; }, 5s));
+    std::this_thread::sleep_for(100ms); // the last frames in flight
+    EXPECT_FALSE(PictureMoves(client)) << "animation while another window has the focus";
+
+    session_->Run("xdotool windowactivate --sync " + window_);
+    EXPECT_TRUE(PictureMoves(client)) << "no animation once active again";
+    ExpectPicture(client, 40, "reactivated");
+}
+
+TEST_F(DemoWindowTest, AMinimisedWindowComesBackInPlaceWithItsPicture) {
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
+    const Geometry framed = CentredClient(1024, 768, 640, 480);
+    ExpectPicture(framed, 40, "before");
+    session_->Run("xdotool windowminimize --sync " + window_);
+    EXPECT_TRUE(session_->DemoWindows().empty()) << "still on the screen";
+    session_->Run("wmctrl -i -a " + window_);
+    EXPECT_EQ(Describe(WaitForClient(framed)), Describe(framed));
+    ExpectPicture(framed, 40, "after");
+    EXPECT_TRUE(PictureMoves(framed)) << "no animation after the restore";
+}
+
+TEST_F(DemoWindowTest, EscapeEndsTheProgramWithinASecond) {
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
+    ExpectPicture(CentredClient(1024, 768, 640, 480), 40, "running");
+    PressKeys("Escape");
+    const ExitStatus status = session_->WaitForDemoExit(1s);
+    ASSERT_TRUE(status.exited) << "still running a second after Escape";
+    EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(DemoWindowTest, TheWindowManagersCloseRequestEndsTheProgramWithinASecond) {
+    ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
+    ExpectPicture(CentredClient(1024, 768, 640, 480), 40, "running");
+    session_->Run("wmctrl -i -c " + window_);
+    const ExitStatus status = session_->WaitForDemoExit(1s);
+    ASSERT_TRUE(status.exited) << "still running a second after the close request";
+    EXPECT_EQ(status.code, 0);
+}
+
+} // namespace
+} // namespace demo_test
