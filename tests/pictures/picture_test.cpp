@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -47,16 +48,20 @@ bool IsTorus(std::uint32_t pixel) {
 }
 
 PngImage RenderWithTool(int clock, bool first) {
-    char path[] = "/tmp/render-frame-test-XXXXXX";
-    int fd = mkstemp(path);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "render-frame-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
     EXPECT_GE(fd, 0);
     close(fd);
+    std::string path = name.data();
     std::string command = std::string(RENDER_FRAME) + " --clock " + std::to_string(clock) +
                           (first ? " --first" : "") + " --out " + path;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     PngImage image;
     EXPECT_TRUE(ReadPng(path, image)) << path;
-    std::remove(path);
+    std::remove(path.c_str());
     EXPECT_EQ(image.width, kWidth);
     EXPECT_EQ(image.height, kHeight);
     return image;
