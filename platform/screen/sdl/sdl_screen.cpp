@@ -37,6 +37,11 @@ void prepareStartup() {
     // The program takes no text input, so Xlib need not parse the locale's table of compose
     // sequences, which is most of the processor time SDL_Init spends.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // With only an X display named, SDL need not probe for a Wayland one (which complains on
+    // standard error when no X server answers). A user's SDL_VIDEODRIVER still wins.
+    if (!isSet("WAYLAND_DISPLAY")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
 
     // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
     // event that this program does not read.
