@@ -54,9 +54,9 @@ struct WindowRecord {
     std::string className;
     std::string title;
     DWORD style = 0;
-    RECT outer{};       // screen coordinates
-    RECT client{};      // screen coordinates
-    RECT placement{};   // the outer rectangle in the parent's client coordinates (children)
+    RECT outer{};     // screen coordinates
+    RECT client{};    // screen coordinates
+    RECT placement{}; // the outer rectangle in the parent's client coordinates (children)
     bool visible = false;
     bool alive = false; // not destroyed yet
 };

@@ -82,8 +82,7 @@ class Screen {
                          const RECT& destination) = 0;
 
     // A modal box with one OK button; returns when the user has dismissed it.
-    virtual void messageBox(const std::string& caption, const std::string& text,
-                            unsigned type) = 0;
+    virtual void messageBox(const std::string& caption, const std::string& text, unsigned type) = 0;
 
     // Takes the next input event, if there is one.
     virtual bool pollEvent(InputEvent& event) = 0;
