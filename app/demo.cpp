@@ -22,12 +22,12 @@ const int kClientWidth = 640;
 const int kFirstClock = 5000000;
 const int kClockStep = 15000;
 
-// The clock wraps in two's-complement arithmetic after some 24 minutes at full speed.
+} // namespace
+
+// The clock wraps after some 24 minutes at full speed.
 int NextClock(int clock) {
     return static_cast<int>(static_cast<std::uint32_t>(clock) + kClockStep);
 }
-
-} // namespace
 
 int ClientHeightForScreen(int screenHeight, int screenWidth) {
     return IsTallScreen(screenHeight, screenWidth) ? 480 : 400;

@@ -17,5 +17,8 @@ extern Scene* g_scene;
 // Chooses the client height for a screen: 480 on a tall screen, 400 otherwise.
 int ClientHeightForScreen(int screenHeight, int screenWidth);
 
+// The animation clock of the next frame: 15000 on, wrapping in two's-complement arithmetic.
+int NextClock(int clock);
+
 // Pumps, checks, draws and presents until the quit message, a lost device or Escape.
 void RunDemo(Scene& scene, CWindow& window, CDisplay& display);
