@@ -158,7 +158,7 @@ class DemoWindowTest : public ::testing::Test {
         Geometry now;
         WaitUntil(
             [&] {
-                now = session_->ClientGeometry(window_).value_or(Geometry{});
+                now = session_->WindowGeometry(window_).value_or(Geometry{});
                 return now == expected;
             },
             5s);
@@ -187,11 +187,11 @@ class DemoWindowTest : public ::testing::Test {
 
     void PressKeys(const std::string& keys) {
         // The pointer over the window: without a window manager the keyboard follows it.
-        session_->Run("xdotool mousemove " + PointInClient() + " key " + keys);
+        session_->Tool("xdotool mousemove " + PointInClient() + " key " + keys);
     }
 
     std::string PointInClient() {
-        const Geometry g = session_->ClientGeometry(window_).value_or(Geometry{});
+        const Geometry g = session_->WindowGeometry(window_).value_or(Geometry{});
         return std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2);
     }
 
@@ -273,7 +273,7 @@ TEST_F(DemoWindowTest, AResizedWindowGetsThePictureFittedToIt) {
     // Moments after a window shows, a change of its size is taken for the window manager's
     // answer to the placement and undone; the user's hand is slower than that.
     std::this_thread::sleep_for(1s);
-    session_->Run("xdotool windowsize --sync " + window_ + " 800 600");
+    session_->Tool("xdotool windowsize --sync " + window_ + " 800 600");
     const Geometry resized{framed.x, framed.y, 800, 600};
     ASSERT_EQ(Describe(WaitForClient(resized)), Describe(resized));
     ExpectPicture(resized, 50, "resized");
@@ -286,7 +286,7 @@ TEST_F(DemoWindowTest, TheBandsFollowAChangeOfTheScreensResolution) {
     ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
     ExpectPicture(framed, 40, "five-by-four");
     ASSERT_TRUE(session_->ChangeResolution(1280, 800));
-    const Geometry client = session_->ClientGeometry(window_).value_or(Geometry{});
+    const Geometry client = session_->WindowGeometry(window_).value_or(Geometry{});
     EXPECT_EQ(client.width, 640);
     EXPECT_EQ(client.height, 480);
     ExpectPicture(client, 0, "sixteen-by-ten");
@@ -298,13 +298,13 @@ TEST_F(DemoWindowTest, WhileAnotherWindowHasTheFocusThePictureStandsStill) {
     ExpectPicture(client, 40, "active");
     EXPECT_TRUE(PictureMoves(client)) << "no animation while active";
 
-    session_->StartOther("xmessage", {"-geometry", "+0+0", "another window"});
+    session_->StartProgram("xmessage", {"-geometry", "+0+0", "another window"}, "xmessage.log");
     ASSERT_TRUE(
-        WaitUntil([&] { return session_->Run("xdotool getactivewindow") != window_ + "\n"; }, 5s));
+        WaitUntil([&] { return session_->Tool("xdotool getactivewindow") != window_ + "\n"; }, 5s));
     std::this_thread::sleep_for(100ms); // the last frames in flight
     EXPECT_FALSE(PictureMoves(client)) << "animation while another window has the focus";
 
-    session_->Run("xdotool windowactivate --sync " + window_);
+    session_->Tool("xdotool windowactivate --sync " + window_);
     EXPECT_TRUE(PictureMoves(client)) << "no animation once active again";
     ExpectPicture(client, 40, "reactivated");
 }
@@ -313,9 +313,9 @@ TEST_F(DemoWindowTest, AMinimisedWindowComesBackInPlaceWithItsPicture) {
     ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
     const Geometry framed = CentredClient(1024, 768, 640, 480);
     ExpectPicture(framed, 40, "before");
-    session_->Run("xdotool windowminimize --sync " + window_);
+    session_->Tool("xdotool windowminimize --sync " + window_);
     EXPECT_TRUE(session_->DemoWindows().empty()) << "still on the screen";
-    session_->Run("wmctrl -i -a " + window_);
+    session_->Tool("wmctrl -i -a " + window_);
     EXPECT_EQ(Describe(WaitForClient(framed)), Describe(framed));
     ExpectPicture(framed, 40, "after");
     EXPECT_TRUE(PictureMoves(framed)) << "no animation after the restore";
@@ -333,7 +333,7 @@ TEST_F(DemoWindowTest, EscapeEndsTheProgramWithinASecond) {
 TEST_F(DemoWindowTest, TheWindowManagersCloseRequestEndsTheProgramWithinASecond) {
     ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
     ExpectPicture(CentredClient(1024, 768, 640, 480), 40, "running");
-    session_->Run("wmctrl -i -c " + window_);
+    session_->Tool("wmctrl -i -c " + window_);
     const ExitStatus status = session_->WaitForDemoExit(1s);
     ASSERT_TRUE(status.exited) << "still running a second after the close request";
     EXPECT_EQ(status.code, 0);

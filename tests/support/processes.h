@@ -1,0 +1,39 @@
+// Child processes for the tests that drive real programs: started with their own environment and
+// output file, waited for with a time limit, and stopped by process id.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace demo_test {
+
+struct ExitStatus {
+    bool exited = false; // ended by itself within the time allowed
+    int code = -1;       // 128 + the signal's number when a signal ended it
+};
+
+// Runs `program` with `arguments` and the environment changes `environment` ("NAME=value" sets,
+// "NAME" alone removes); standard input is empty and standard output and error are appended to
+// `outputFile`. The child has a process group of its own and dies with the test. `inheritedFd`,
+// when given, stays open in the child. Returns the process id.
+pid_t StartProcess(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const std::string& outputFile,
+                   int inheritedFd = -1);
+// The exit code of `pid` once it has ended, which reaps it; none while it runs.
+std::optional<int> ExitCodeIfEnded(pid_t pid);
+// Waits up to `timeout` for `pid` to end; on time-out it is left running.
+ExitStatus WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
+// Ends `pid` (SIGTERM, then SIGKILL) and reaps it.
+void StopProcess(pid_t pid);
+
+std::string ReadFile(const std::string& path);
+
+// Polls `condition` every 20 ms until it holds or `timeout` has passed.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+} // namespace demo_test

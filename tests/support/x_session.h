@@ -1,0 +1,94 @@
+// A private X screen for one test: an Xvfb server on a free display number, optionally the openbox
+// window manager, the programs a test starts on it, and the command-line tools that drive and
+// examine it. Everything it starts is stopped by process id when it goes away, also when the test
+// fails.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/png_file.h"
+#include "support/processes.h"
+
+namespace demo_test {
+
+// A window's client area on the screen (inside any frame), as X reports it.
+struct Geometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Geometry&) const = default;
+};
+std::string Describe(const Geometry& geometry);
+
+class XSession {
+  public:
+    // Starts an X server with one screen of `width` x `height`, and openbox on it when
+    // `windowManager`; their logs go to `directory`, which must exist. ok() tells whether it all
+    // came up.
+    XSession(const std::string& directory, int width, int height, bool windowManager);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& failure() const { return failure_; }
+    const std::string& display() const { return display_; }
+    // The test's own folder, for the programs' output and pictures.
+    const std::string& directory() const { return directory_; }
+
+    // Starts `program` on this display with the environment changes `environment` (as
+    // StartProcess takes them); its standard output and error go to `logName` in directory().
+    pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& logName,
+                       const std::vector<std::string>& environment = {});
+    // The exit code of a started program once it has ended; none while it runs.
+    std::optional<int> ExitCode(pid_t pid);
+    // Waits up to `timeout` for a started program to end and gives its exit code; on time-out
+    // it is stopped and there is none.
+    std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
+
+    // Runs an X tool on this display and returns its standard output.
+    std::string Tool(const std::string& commandLine) const;
+    // The visible X windows that `xdotool search --onlyvisible` finds with `criteria`.
+    std::vector<std::string> VisibleWindows(const std::string& criteria) const;
+    // The visible top-level X windows whose title is exactly `title`.
+    std::vector<std::string> WindowsTitled(const std::string& title) const;
+    std::string WindowTitle(const std::string& window) const;
+    std::optional<Geometry> WindowGeometry(const std::string& window) const;
+    // The window manager's frame around the window: left, right, top, bottom (all 0: none).
+    std::vector<int> FrameExtents(const std::string& window) const;
+    // Changes the screen's resolution (at most the size the server started with).
+    bool ChangeResolution(int width, int height) const;
+    // True when the pointer's current cursor shows no pixel at all.
+    bool CursorHidden() const;
+    // The whole screen as the user sees it; false when the capture failed.
+    bool Screenshot(PngImage& image, const std::string& name = "screen") const;
+
+  protected:
+    void Fail(const std::string& why);
+    // Stops the programs still running, the window manager and the server; for a session that
+    // has to clean up after them before it goes.
+    void StopAll();
+
+  private:
+    bool StartServer(int width, int height);
+    bool StartWindowManager();
+
+    bool ok_ = false;
+    std::string failure_;
+    std::string directory_;
+    std::string display_;
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::vector<pid_t> programs_;    // started and not yet seen to end
+    std::map<pid_t, int> exitCodes_; // of those that have ended
+};
+
+} // namespace demo_test
