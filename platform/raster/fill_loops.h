@@ -1,7 +1,7 @@
 // The pixel loops, compiled once for each vector width by the file that includes this one
 // (which names the function it defines in STANDIN_FILL_FUNCTION). The triangle's bounds are
 // walked in tiles, so that edge values fit 32-bit lanes and tiles wholly inside the triangle
-// skip the edge tests; within a tile, rows are walked in aligned blocks of lanes.
+// skip the edge tests; within a tile, rows are walked in blocks of lanes.
 #include "raster/fill.h"
 #include "raster/simd.h"
 
@@ -99,12 +99,12 @@ Ints depthPasses(CompareFunction function, Ints depth, Ints stored) {
 struct TileEdge {
     Ints start;
     Ints blockStep;
-    std::int32_t rowStep;
+    Ints rowStep;
 };
 
 // Fills what the edges cover of the blocks whose top-left pixels are columns
-// firstColumn..lastColumn, rows top..bottom. Blocks are aligned, so their lanes may reach past
-// the triangle's bounds; they are outside the triangle there, or in the buffers' padding.
+// firstColumn..lastColumn, rows top..bottom. Lanes may reach past the triangle's bounds; they
+// are outside the triangle there, or in the buffers' padding.
 template <bool kTestEdges, DepthMode kDepth, class Shader>
 void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState& state,
               Shader shader, const TileEdge (&edges)[3], int firstColumn, int lastColumn, int top,
@@ -112,16 +112,22 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
     const int pitch = target.pitch();
     const Floats firstX =
         simd::splat(float(firstColumn - setup.left)) + simd::toFloats(simd::laneColumn());
-    const Floats laneY = simd::toFloats(simd::laneRow());
+    // Offsets from the planes' origin are small whole numbers, so stepping them is exact.
+    Floats rowY = simd::splat(float(top - setup.top)) + simd::toFloats(simd::laneRow());
+    const Floats blockY = simd::splat(float(simd::kBlockRows));
     const Floats blockX = simd::splat(float(simd::kBlockColumns));
+    // Copied out of the setup and state: the stores below could alias them, so the compiler
+    // would otherwise load them again for every block.
+    const Plane depthPlane = setup.depth;
+    const bool depthWrite = state.depthWrite;
+    const CompareFunction depthFunction = state.depthFunction;
     Ints rowEdges[3] = {edges[0].start, edges[1].start, edges[2].start};
 
-    for (int y = top; y <= bottom; y += simd::kBlockRows) {
+    for (int y = top; y <= bottom; y += simd::kBlockRows, rowY += blockY) {
         std::uint32_t* colors = target.colorRow(y);
         std::uint16_t* depths = kDepth == DepthMode::Off ? nullptr : target.depthRow(y);
-        const Floats rowY = simd::splat(float(y - setup.top)) + laneY;
         shader.startRow(rowY);
-        const Floats depthRow = setup.depth.at + setup.depth.perY * rowY;
+        const Floats depthRow = depthPlane.at + depthPlane.perY * rowY;
         Ints edge0 = rowEdges[0], edge1 = rowEdges[1], edge2 = rowEdges[2];
         for (int i = 0; i < 3; ++i) {
             rowEdges[i] += edges[i].rowStep;
@@ -142,19 +148,19 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
             }
 
             if constexpr (kDepth != DepthMode::Off) {
-                const Ints depth = simd::truncate(depthRow + setup.depth.perX * x);
+                const Ints depth = simd::truncate(depthRow + depthPlane.perX * x);
                 const Ints stored = simd::loadDepths(depths + column, pitch);
                 if constexpr (kDepth == DepthMode::LessEqual) {
                     mask &= depth <= stored;
                 } else {
-                    mask &= depthPasses(state.depthFunction, depth, stored);
+                    mask &= depthPasses(depthFunction, depth, stored);
                 }
                 // Skipping costs a branch that often goes either way: worth it only when
                 // shading is dear.
                 if (Shader::kCostly && !simd::anyLane(mask)) {
                     continue;
                 }
-                if (state.depthWrite) {
+                if (depthWrite) {
                     simd::storeDepths(depths + column, pitch, simd::select(mask, depth, stored));
                 }
             }
@@ -172,10 +178,13 @@ template <DepthMode kDepth, class Shader>
 void fillTiles(RenderTarget& target, const DrawState& state, const TriangleSetup& setup) {
     constexpr int columns = simd::kBlockColumns, rows = simd::kBlockRows;
     const Shader shader(setup);
-    const int firstColumn = setup.left / columns * columns;
-    const int endColumn = setup.right / columns * columns + columns;
-    const int firstRow = setup.top / rows * rows;
-    const int endRow = setup.bottom / rows * rows + rows;
+    // Blocks start at the bounds' top-left pixel rather than on a grid, which wastes fewer lanes
+    // on small triangles; near the right edge they start further left, to end inside the row.
+    const int blockColumns = (setup.right - setup.left) / columns + 1;
+    const int firstColumn = std::min(setup.left, target.pitch() - blockColumns * columns);
+    const int endColumn = firstColumn + blockColumns * columns;
+    const int firstRow = setup.top;
+    const int endRow = firstRow + ((setup.bottom - setup.top) / rows + 1) * rows;
     const Ints laneColumn = simd::laneColumn(), laneRow = simd::laneRow();
     for (int top = firstRow; top < endRow; top += kTileSize) {
         const int bottom = std::min(endRow, top + kTileSize) - 1;
@@ -196,7 +205,7 @@ void fillTiles(RenderTarget& target, const DrawState& state, const TriangleSetup
                                              std::max<std::int64_t>(0, acrossY);
                 outside = outside || highest < 0;
                 if (lowest >= 0) {
-                    edges[i] = {simd::splat(0), simd::splat(0), 0};
+                    edges[i] = {simd::splat(0), simd::splat(0), simd::splat(0)};
                     continue;
                 }
                 // The edge crosses the tile, so its values here are bounded by its steps across
@@ -204,7 +213,7 @@ void fillTiles(RenderTarget& target, const DrawState& state, const TriangleSetup
                 inside = false;
                 const std::int32_t dx = std::int32_t(edge.dx), dy = std::int32_t(edge.dy);
                 edges[i] = {simd::splat(std::int32_t(corner)) - laneColumn * dy + laneRow * dx,
-                            simd::splat(-dy * columns), dx * rows};
+                            simd::splat(-dy * columns), simd::splat(dx * rows)};
             }
             if (outside) {
                 continue;

@@ -4,6 +4,7 @@
 #include "raster/simd.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace standin::raster {
@@ -35,10 +36,10 @@ simd::Floats channel(simd::Ints value) {
 }
 
 // The row vector (x, y, z, 1) times the matrix, and the colour's channels: for single floats and
-// for lanes alike, with the same arithmetic.
-template <class F, class I>
-void toClipSpace(const Matrix& transform, F x, F y, F z, I color, F (&clip)[4], F (&channels)[3]) {
-    const auto& m = transform.m;
+// for lanes alike, with the same arithmetic. `m` holds the matrix's entries as floats, or each
+// spread over the lanes.
+template <class F, class I, class Entries>
+void toClipSpace(const Entries& m, F x, F y, F z, I color, F (&clip)[4], F (&channels)[3]) {
     for (int column = 0; column < 4; ++column) {
         clip[column] = x * m[0][column] + y * m[1][column] + z * m[2][column] + m[3][column];
     }
@@ -79,29 +80,73 @@ void Pipeline::draw(RenderTarget& target, const DrawState& state, const Matrix& 
     }
 }
 
-// Vertices are transformed a block of lanes at a time; a short last block repeats its last
-// vertex in the lanes it does not fill.
+namespace {
+
+// Four vectors of four lanes turned so that lane j of vector i becomes lane i of vector j.
+void transpose(simd::Floats (&rows)[4]) {
+    using simd::Floats;
+    const Floats low01 = __builtin_shufflevector(rows[0], rows[1], 0, 4, 1, 5);
+    const Floats high01 = __builtin_shufflevector(rows[0], rows[1], 2, 6, 3, 7);
+    const Floats low23 = __builtin_shufflevector(rows[2], rows[3], 0, 4, 1, 5);
+    const Floats high23 = __builtin_shufflevector(rows[2], rows[3], 2, 6, 3, 7);
+    rows[0] = __builtin_shufflevector(low01, low23, 0, 1, 4, 5);
+    rows[1] = __builtin_shufflevector(low01, low23, 2, 3, 6, 7);
+    rows[2] = __builtin_shufflevector(high01, high23, 0, 1, 4, 5);
+    rows[3] = __builtin_shufflevector(high01, high23, 2, 3, 6, 7);
+}
+
+} // namespace
+
+// Vertices are transformed four at a time: their first 16 bytes are read as four rows and
+// turned into lanes of x, y, z (and the colour, where it follows the position); a short last
+// block repeats its last vertex in the lanes it does not fill. The results go back the same way,
+// each vertex written whole.
 void Pipeline::transformVertices(const Viewport& viewport, const Source& source, int count) {
     using simd::Floats;
     using simd::Ints;
+    static_assert(simd::kLanes == 4, "the vertex side runs at the portable width");
+    static_assert(sizeof(Vertex) == 2 * sizeof(Floats) && offsetof(Vertex, outcode) == 28,
+                  "a vertex is written as two rows");
     if (vertices_.size() < std::size_t(count)) {
         vertices_.resize(count);
     }
-    for (int block = 0; block < count; block += simd::kLanes) {
-        Floats x, y, z;
-        Ints color;
-        for (int lane = 0; lane < simd::kLanes; ++lane) {
-            float position[3];
-            std::uint32_t diffuse;
-            readVertex(source.stream, source.first + std::min(block + lane, count - 1), position,
-                       diffuse);
-            x[lane] = position[0];
-            y[lane] = position[1];
-            z[lane] = position[2];
-            color[lane] = std::int32_t(diffuse);
+    const VertexStream& stream = source.stream;
+    const unsigned char* data = stream.data + std::size_t(source.first) * stream.stride;
+    const bool wholeRows = stream.stride >= int(sizeof(Floats));
+    const bool colorInRow = wholeRows && stream.colorOffset == 3 * int(sizeof(float));
+    // The matrix's entries spread over the lanes once per draw, each copied as it is (a -0 too).
+    Floats transform[4][4];
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            for (int lane = 0; lane < simd::kLanes; ++lane) {
+                transform[row][column][lane] = source.transform.m[row][column];
+            }
         }
+    }
+    for (int block = 0; block < count; block += simd::kLanes) {
+        Floats rows[4];
+        const unsigned char* lanes[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            lanes[lane] = data + std::size_t(std::min(block + lane, count - 1)) * stream.stride;
+            if (wholeRows) {
+                std::memcpy(&rows[lane], lanes[lane], sizeof(Floats));
+            } else {
+                rows[lane] = Floats{};
+                std::memcpy(&rows[lane], lanes[lane], 3 * sizeof(float));
+            }
+        }
+        transpose(rows);
+        Ints color = simd::splat(std::int32_t(stream.constantColor));
+        if (colorInRow) {
+            color = Ints(rows[3]);
+        } else if (stream.colorOffset >= 0) {
+            for (int lane = 0; lane < 4; ++lane) {
+                std::memcpy(&color[lane], lanes[lane] + stream.colorOffset, sizeof(std::int32_t));
+            }
+        }
+
         Floats clip[4], channels[3];
-        toClipSpace(source.transform, x, y, z, color, clip, channels);
+        toClipSpace(transform, rows[0], rows[1], rows[2], color, clip, channels);
         Floats inverseW, screenX, screenY, depth;
         const Ints placed =
             viewport.place(clip[0], clip[1], clip[2], clip[3], inverseW, screenX, screenY, depth);
@@ -109,14 +154,18 @@ void Pipeline::transformVertices(const Viewport& viewport, const Source& source,
         // drops it.
         const Ints outcodes = viewport.outcodes(clip[0], clip[1], clip[2], clip[3]);
         const Ints outside = outcodes | (~placed & (outcodes == 0) & std::int32_t(kOutsideNear));
-        const Ints snappedX = simd::roundToInts(screenX);
-        const Ints snappedY = simd::roundToInts(screenY);
 
-        for (int lane = 0; lane < simd::kLanes && block + lane < count; ++lane) {
-            Vertex& vertex = vertices_[block + lane];
-            vertex.screen = {snappedX[lane],    snappedY[lane],    depth[lane],      inverseW[lane],
-                             channels[0][lane], channels[1][lane], channels[2][lane]};
-            vertex.outcode = unsigned(outside[lane]);
+        // Vertex fields in order: x, y, depth, 1/w, then red, green, blue, outcode.
+        Floats front[4] = {Floats(simd::roundToInts(screenX)), Floats(simd::roundToInts(screenY)),
+                           depth, inverseW};
+        Floats back[4] = {channels[0], channels[1], channels[2], Floats(outside)};
+        transpose(front);
+        transpose(back);
+        const int filled = std::min(simd::kLanes, count - block);
+        for (int lane = 0; lane < filled; ++lane) {
+            unsigned char* vertex = reinterpret_cast<unsigned char*>(&vertices_[block + lane]);
+            std::memcpy(vertex, &front[lane], sizeof(Floats));
+            std::memcpy(vertex + sizeof(Floats), &back[lane], sizeof(Floats));
         }
     }
 }
@@ -139,7 +188,8 @@ void Pipeline::drawTriangle(RenderTarget& target, const DrawState& state, const 
         float position[3], clip[4], channels[3];
         std::uint32_t color;
         readVertex(source.stream, source.first + (i == 0 ? a : i == 1 ? b : c), position, color);
-        toClipSpace(source.transform, position[0], position[1], position[2], color, clip, channels);
+        toClipSpace(source.transform.m, position[0], position[1], position[2], color, clip,
+                    channels);
         corners[i] = {clip[0], clip[1], clip[2], clip[3], channels[0], channels[1], channels[2]};
     }
     ClipVertex clipped[kMaxClippedVertices];

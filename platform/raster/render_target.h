@@ -8,9 +8,9 @@
 
 namespace standin::raster {
 
-// The rasterizer works on aligned blocks of pixels, four columns wide and one or two rows high.
-// Rows are padded to a multiple of four pixels and there is a spare row below the last, so that a
-// block never reaches past the buffers; what lands in the padding is never shown.
+// The rasterizer works on blocks of pixels, four columns wide and one or two rows high, that lie
+// within a row. Rows are padded to a multiple of four pixels and there is a spare row below the
+// last, so that a block never reaches past the buffers; what lands in the padding is never shown.
 inline constexpr int kBlockWidth = 4;
 
 // The largest width or height a target may have: screen positions then fit the rasterizer's

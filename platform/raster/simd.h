@@ -98,21 +98,23 @@ inline Ints loadDepths(const std::uint16_t* at, int pitch) {
                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + pitch)));
     return Ints(_mm256_cvtepu16_epi32(rows));
 }
+// Each half packs to its row's four depths (twice over).
 inline void storeDepths(std::uint16_t* at, int pitch, Ints value) {
-    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(__m256i(value)),
-                                            _mm256_extracti128_si256(__m256i(value), 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + pitch), _mm_unpackhi_epi64(packed, packed));
+    const __m256i packed = _mm256_packus_epi32(__m256i(value), __m256i(value));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at + pitch), _mm256_extracti128_si256(packed, 1));
 }
 
-// Channels, clamped to 0..255 by saturation, packed as X8R8G8B8: as with SSE2, in each half.
+// Channels, clamped to 0..255 by saturation, packed as X8R8G8B8: in each half, the bytes
+// b0 b1 b2 b3 g0 g1 g2 g3 r0 r1 r2 r3 0 0 0 0 as with SSE2, put in pixel order by one shuffle.
 inline Ints packColor(Ints red, Ints green, Ints blue) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(__m256i(blue), __m256i(green)),
-                                              _mm256_packs_epi32(__m256i(red), zero));
-    const __m256i blueGreen = _mm256_unpacklo_epi8(bytes, _mm256_srli_si256(bytes, 4));
-    const __m256i redZero = _mm256_unpacklo_epi8(_mm256_srli_si256(bytes, 8), zero);
-    return Ints(_mm256_unpacklo_epi16(blueGreen, redZero));
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packs_epi32(__m256i(blue), __m256i(green)),
+                            _mm256_packs_epi32(__m256i(red), _mm256_setzero_si256()));
+    const __m256i pixelOrder =
+        _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                         13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return Ints(_mm256_shuffle_epi8(bytes, pixelOrder));
 }
 
 #elif defined(__SSE2__)

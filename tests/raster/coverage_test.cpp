@@ -2,6 +2,8 @@
 // centres on an edge go by the top-left rule.
 #include "raster_test_util.h"
 
+#include "raster/fill.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,6 +195,67 @@ TEST(Culling, ByScreenWinding) {
         EXPECT_EQ(countCovered(clockwise) > 0, k.clockwiseDrawn) << int(k.mode);
         EXPECT_EQ(countCovered(counterClockwise) > 0, k.counterClockwiseDrawn) << int(k.mode);
     }
+}
+
+// Whether the triangle covers pixel (x, y), worked out from its edge functions alone: the centre
+// lies inside every edge, or on a top or left one.
+bool coversPixel(const Triangle& t, int x, int y) {
+    const ScreenVertex* v[3] = {&t.a, &t.b, &t.c};
+    const std::int64_t area = (std::int64_t{t.b.x} - t.a.x) * (std::int64_t{t.c.y} - t.a.y) -
+                              (std::int64_t{t.c.x} - t.a.x) * (std::int64_t{t.b.y} - t.a.y);
+    if (area < 0) {
+        std::swap(v[1], v[2]); // clockwise on the screen
+    }
+    for (int i = 0; i < 3; ++i) {
+        const ScreenVertex& from = *v[i];
+        const ScreenVertex& to = *v[(i + 1) % 3];
+        const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
+        const std::int64_t value =
+            dx * (std::int64_t{y} * 256 - from.y) - dy * (std::int64_t{x} * 256 - from.x);
+        const bool topOrLeft = dy < 0 || (dy == 0 && dx > 0);
+        if (value < 0 || (value == 0 && !topOrLeft)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Triangles placed at every pixel of targets whose width is and is not a multiple of the block
+// width, up to and past the right and bottom edges, small ones and ones reaching far past the
+// target, each drawn alone: the pixels drawn are exactly those covered, with both widths of the
+// pixel loops.
+TEST(TrianglesNearTheEdges, DrawExactlyWhatTheyCover) {
+    const bool wide = standin::raster::wideLoopsAvailable();
+    int drawn = 0;
+    for (const bool useWide : {false, true}) {
+        standin::raster::useWideLoops(useWide);
+        for (const int width : {20, 23}) {
+            const int height = 11;
+            for (const int size : {3, 8, 70}) {
+                for (int y = -2; y < height + 1; ++y) {
+                    for (int x = -3; x < width + 1; ++x) {
+                        const int shape = (x * 7 + y * 3) % 4;
+                        const Triangle t = {at(x * 256 + 37 * shape, y * 256 + 90),
+                                            at((x + size) * 256 - 20, y * 256 + 11 * shape),
+                                            at(x * 256 + 128, (y + size - shape) * 256 + 3)};
+                        RenderTarget target(width, height, false);
+                        drawTriangle(target, noCulling(), t.a, t.b, t.c);
+                        drawn += countCovered(target);
+                        for (int j = 0; j < height; ++j) {
+                            for (int i = 0; i < width; ++i) {
+                                ASSERT_EQ(target.color(i, j) != 0, coversPixel(t, i, j))
+                                    << "triangle at (" << x << ", " << y << "), size " << size
+                                    << ", width " << width << ", wide " << useWide << ": pixel ("
+                                    << i << ", " << j << ")";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    standin::raster::useWideLoops(wide);
+    EXPECT_GT(drawn, 20000);
 }
 
 // Triangles larger than one tile of the rasterizer, and reaching past the target's edge in a

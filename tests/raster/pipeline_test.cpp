@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,66 @@ TEST(VertexStream, ConstantColourAndShortStreams) {
     pipeline.draw(untouched, noCulling(), identityMatrix(), stream, Topology::TriangleList, 1, 1);
     pipeline.draw(untouched, noCulling(), identityMatrix(), stream, Topology::TriangleList, 0, 2);
     EXPECT_EQ(countCovered(untouched), 0);
+}
+
+// Vertices are read in blocks: the same triangles, from streams laid out in other ways, starting
+// past the first vertex and ending in a part block, draw the same colours and depths.
+TEST(VertexStream, EveryLayoutDrawsAlike) {
+    std::vector<Vertex> vertices;
+    for (int i = 0; i < 22; ++i) {
+        vertices.push_back({float(i % 5) * 0.4f - 0.9f, float(i % 7) * 0.3f - 0.9f,
+                            0.1f + float(i % 3) * 0.3f, 0x10305070u * std::uint32_t(i + 1)});
+    }
+    const int first = 1, triangles = 7; // vertices 1..21: five blocks of four and one more
+    auto picture = [&](const VertexStream& stream) {
+        RenderTarget target(24, 24, true);
+        DrawState state = noCulling();
+        state.depthTest = true;
+        Pipeline pipeline;
+        pipeline.draw(target, state, identityMatrix(), stream, Topology::TriangleList, first,
+                      triangles);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < target.height(); ++y) {
+            for (int x = 0; x < target.width(); ++x) {
+                pixels.push_back(target.color(x, y));
+                pixels.push_back(target.depth(x, y));
+            }
+        }
+        return pixels;
+    };
+    const std::vector<std::uint32_t> packed = picture(streamOf(vertices));
+    ASSERT_GT(countCovered(drawn(vertices, identityMatrix(), Topology::TriangleList, 24)), 100);
+
+    // Colour apart from the position, with padding between.
+    struct Spread {
+        float x, y, z;
+        float padding[2];
+        std::uint32_t color;
+    };
+    std::vector<Spread> spread;
+    for (const Vertex& v : vertices) {
+        spread.push_back({v.x, v.y, v.z, {-1.0f, 7.0f}, v.color});
+    }
+    VertexStream spreadStream;
+    spreadStream.data = reinterpret_cast<const unsigned char*>(spread.data());
+    spreadStream.stride = sizeof(Spread);
+    spreadStream.count = int(spread.size());
+    spreadStream.colorOffset = offsetof(Spread, color);
+    EXPECT_EQ(picture(spreadStream), packed);
+
+    // Positions only, against the same vertices all in one colour.
+    std::vector<float> positions;
+    std::vector<Vertex> oneColour = vertices;
+    for (Vertex& v : oneColour) {
+        positions.insert(positions.end(), {v.x, v.y, v.z});
+        v.color = 0xFF123456;
+    }
+    VertexStream positionStream;
+    positionStream.data = reinterpret_cast<const unsigned char*>(positions.data());
+    positionStream.stride = 3 * sizeof(float);
+    positionStream.count = int(vertices.size());
+    positionStream.constantColor = 0xFF123456;
+    EXPECT_EQ(picture(positionStream), picture(streamOf(oneColour)));
 }
 
 } // namespace
