@@ -59,11 +59,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         RunDemo(*g_scene, *g_window, *g_display);
     }
 
-    delete g_display;
-    delete g_window;
+    // The scene holds the last reference to the device, which goes before its windows.
     if (g_scene) {
         ReleaseScene(*g_scene);
         delete g_scene;
     }
+    delete g_display;
+    delete g_window;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/window.h"
@@ -56,8 +57,8 @@ PngImage RenderWithTool(int clock, bool first) {
     EXPECT_GE(fd, 0);
     close(fd);
     std::string path = name.data();
-    std::string command = std::string(RENDER_FRAME) + " --clock " + std::to_string(clock) +
-                          (first ? " --first" : "") + " --out " + path;
+    std::string command = "'" + std::string(RENDER_FRAME) + "' --clock " + std::to_string(clock) +
+                          (first ? " --first" : "") + " --out '" + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     PngImage image;
     EXPECT_TRUE(ReadPng(path, image)) << path;
@@ -106,8 +107,9 @@ TEST(Pictures, TheBackdropsCornersCarryTheirVertexColours) {
     ExpectNear(At(frame, kWidth - 1, 0), {0, 0, 0x40}, 6, "top right");
     ExpectNear(At(frame, 0, kHeight - 1), {0, 0xFF, 0x80}, 6, "bottom left");
     ExpectNear(At(frame, kWidth - 1, kHeight - 1), {0, 0xFF, 0}, 6, "bottom right");
-    // Green grows downwards and blue towards the right along the top edge.
+    // Green grows downwards, and blue towards the right along the top edge.
     EXPECT_LT(Split(At(frame, kWidth / 2, 0)).g, Split(At(frame, kWidth / 2, kHeight - 1)).g);
+    EXPECT_LT(Split(At(frame, kWidth / 4, 0)).b, Split(At(frame, 3 * kWidth / 4, 0)).b);
 }
 
 TEST(Pictures, PositiveWorldXIsDrawnLeftOfTheCentreAndPositiveYAbove) {
@@ -216,4 +218,23 @@ TEST(Pictures, TheNearerSurfaceWinsWhateverTheDrawingOrder) {
     std::vector<std::uint32_t> backdropAgain = standin::testing::record().presents.back().pixels;
     EXPECT_TRUE(inOrder == backdropAgain);
     ReleaseScene(*scene);
+}
+
+TEST(RenderFrameTool, BadArgumentsEndWithCodeTwo) {
+    const std::string tool = "'" + std::string(RENDER_FRAME) + "'";
+    const std::string out = (std::filesystem::temp_directory_path() / "unused.png").string();
+    const std::string cases[] = {
+        "--out " + out,                                 // no clock
+        "--clock --out " + out,                         // the clock's value missing
+        "--clock 12x --out " + out,                     // not an integer
+        "--clock 2147483648 --out " + out,              // past 32 bits
+        "--clock 5000000",                              // no output
+        "--clock 5000000 --out /nonexistent/dir/f.png", // cannot be written
+        "--clock 5000000 --frames 3 --out " + out,      // unknown option
+    };
+    for (const std::string& arguments : cases) {
+        int status = std::system((tool + " " + arguments + " 2>/dev/null").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
+    }
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,14 +18,38 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void ApplyEnvironment(const std::vector<std::string>& environment) {
-    for (const std::string& change : environment) {
-        const std::size_t equals = change.find('=');
-        if (equals == std::string::npos) {
-            unsetenv(change.c_str());
-        } else {
-            setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+// The test's environment with `changes` made: "NAME=value" sets, "NAME" alone removes.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> result;
+    for (char** variable = environ; *variable; ++variable) {
+        result.emplace_back(*variable);
+    }
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(result, [&](const std::string& entry) {
+            return entry.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (change.find('=') != std::string::npos) {
+            result.push_back(change);
         }
+    }
+    return result;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Signals the child's process group (its own programs too), or the child alone while it has
+// not made its group yet.
+void Signal(pid_t pid, int signal) {
+    if (kill(-pid, signal) != 0) {
+        kill(pid, signal);
     }
 }
 
@@ -37,6 +62,14 @@ int CodeOf(int status) {
 pid_t StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment, const std::string& outputFile,
                    int inheritedFd) {
+    // Everything the child needs is made before the fork: after it, the child only calls what is
+    // safe there.
+    std::vector<std::string> argumentStrings = {program};
+    argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = Pointers(argumentStrings);
+    std::vector<std::string> environmentStrings = ChangedEnvironment(environment);
+    std::vector<char*> envp = Pointers(environmentStrings);
+
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) {
@@ -49,7 +82,6 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
     if (getppid() != parent) {
         _exit(127);
     }
-    ApplyEnvironment(environment);
     const int input = open("/dev/null", O_RDONLY);
     const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(input, STDIN_FILENO);
@@ -58,13 +90,7 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
     if (inheritedFd >= 0) {
         fcntl(inheritedFd, F_SETFD, 0);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execvp(program.c_str(), argv.data());
+    execvpe(program.c_str(), argv.data(), envp.data());
     _exit(127);
 }
 
@@ -93,9 +119,9 @@ void StopProcess(pid_t pid) {
     if (pid <= 0) {
         return;
     }
-    kill(pid, SIGTERM);
+    Signal(pid, SIGTERM);
     if (!WaitForExit(pid, 2s).exited) {
-        kill(pid, SIGKILL);
+        Signal(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
 }

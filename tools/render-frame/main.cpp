@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
         return Fail(2, error);
     }
 
+    // An output file that cannot be made is a bad argument; a failure while writing it is not.
+    if (std::FILE* probe = std::fopen(options.out.c_str(), "wb")) {
+        std::fclose(probe);
+    } else {
+        return Fail(2, "cannot write " + options.out);
+    }
+
     PrepareToolScreen();
     CWindow window(g_title, 640, 400);
     CDisplay display(&window, g_backBufferWidth, g_backBufferHeight);
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
         ReadBackBuffer(display.device, image, error) && WritePng(options.out, image, error);
     ReleaseScene(*scene);
     if (!written) {
-        return Fail(error.rfind("cannot write", 0) == 0 ? 2 : 1, error);
+        return Fail(1, error);
     }
     return 0;
 }
