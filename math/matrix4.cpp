@@ -30,37 +30,33 @@ Matrix4 MatrixTranslation(float x, float y, float z) {
     return m;
 }
 
-Matrix4 MatrixRotationX(float angle) {
+namespace {
+
+// A turn by `angle` that takes axis `from` towards axis `to` (0: x, 1: y, 2: z) for row vectors:
+// from' = from cos + to sin. The negated sine is the exact negation of the stored sine.
+Matrix4 Rotation(float angle, int from, int to) {
     float c = float(std::cos(double(angle)));
     float s = float(std::sin(double(angle)));
     Matrix4 m = MatrixIdentity();
-    m._22 = c;
-    m._23 = s;
-    m._32 = -s;
-    m._33 = c;
+    m.m[from][from] = c;
+    m.m[from][to] = s;
+    m.m[to][from] = -s;
+    m.m[to][to] = c;
     return m;
+}
+
+} // namespace
+
+Matrix4 MatrixRotationX(float angle) {
+    return Rotation(angle, 1, 2);
 }
 
 Matrix4 MatrixRotationY(float angle) {
-    float c = float(std::cos(double(angle)));
-    float s = float(std::sin(double(angle)));
-    Matrix4 m = MatrixIdentity();
-    m._11 = c;
-    m._13 = -s;
-    m._31 = s;
-    m._33 = c;
-    return m;
+    return Rotation(angle, 2, 0);
 }
 
 Matrix4 MatrixRotationZ(float angle) {
-    float c = float(std::cos(double(angle)));
-    float s = float(std::sin(double(angle)));
-    Matrix4 m = MatrixIdentity();
-    m._11 = c;
-    m._12 = s;
-    m._21 = -s;
-    m._22 = c;
-    return m;
+    return Rotation(angle, 0, 1);
 }
 
 Matrix4 MatrixMultiply(Matrix4 a, Matrix4 b) {
