@@ -112,20 +112,13 @@ TEST_F(DeviceTest, WritesBackTheSettledCountAndSize) {
     parameters.BackBufferWidth = 0;
     parameters.BackBufferHeight = 0;
     parameters.BackBufferFormat = D3DFMT_UNKNOWN;
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, mainWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                &parameters, &device),
-              D3D_OK);
-    keep(device);
+    IDirect3DDevice8* device = createDevice(parameters);
+    ASSERT_NE(device, nullptr);
     EXPECT_EQ(parameters.BackBufferCount, 1u);
     EXPECT_EQ(parameters.BackBufferWidth, 123u);
     EXPECT_EQ(parameters.BackBufferHeight, 45u);
 
-    IDirect3DSurface8* backBuffer = nullptr;
-    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-    keep(backBuffer);
-    D3DSURFACE_DESC desc{};
-    ASSERT_EQ(backBuffer->GetDesc(&desc), D3D_OK);
+    const D3DSURFACE_DESC desc = backBufferDesc(device);
     EXPECT_EQ(desc.Width, 123u);
     EXPECT_EQ(desc.Height, 45u);
     EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);

@@ -90,11 +90,28 @@ class DeviceTest : public ::testing::Test {
 
     IDirect3DDevice8* createDevice(HWND deviceWindow = nullptr, D3DDEVTYPE type = D3DDEVTYPE_HAL) {
         D3DPRESENT_PARAMETERS parameters = windowedParameters(deviceWindow);
+        return createDevice(parameters, type);
+    }
+
+    // A device from `parameters`, which CreateDevice may write back into.
+    IDirect3DDevice8* createDevice(D3DPRESENT_PARAMETERS& parameters,
+                                   D3DDEVTYPE type = D3DDEVTYPE_HAL) {
         IDirect3DDevice8* device = nullptr;
         EXPECT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, type, mainWindow,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &parameters, &device),
                   D3D_OK);
         return keep(device);
+    }
+
+    D3DSURFACE_DESC backBufferDesc(IDirect3DDevice8* device) {
+        IDirect3DSurface8* backBuffer = nullptr;
+        D3DSURFACE_DESC desc{};
+        EXPECT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
+        if (backBuffer) {
+            EXPECT_EQ(backBuffer->GetDesc(&desc), D3D_OK);
+            backBuffer->Release();
+        }
+        return desc;
     }
 
     IDirect3DVertexBuffer8* createBuffer(IDirect3DDevice8* device,

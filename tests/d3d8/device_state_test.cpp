@@ -31,11 +31,8 @@ TEST_F(DeviceTest, RenderStatesStartAsDirect3DsDefaults) {
 TEST_F(DeviceTest, WithoutADepthBufferTheDepthTestStartsOff) {
     D3DPRESENT_PARAMETERS parameters = d3d8_test::windowedParameters(nullptr);
     parameters.EnableAutoDepthStencil = FALSE;
-    IDirect3DDevice8* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, mainWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                &parameters, &device),
-              D3D_OK);
-    keep(device);
+    IDirect3DDevice8* device = createDevice(parameters);
+    ASSERT_NE(device, nullptr);
     DWORD value = 0xDEAD;
     ASSERT_EQ(device->GetRenderState(D3DRS_ZENABLE, &value), D3D_OK);
     EXPECT_EQ(value, DWORD(D3DZB_FALSE));
@@ -140,21 +137,15 @@ TEST_F(DeviceTest, ClearRejectsWhatTheDeviceLacks) {
 
     D3DPRESENT_PARAMETERS parameters = d3d8_test::windowedParameters(nullptr);
     parameters.EnableAutoDepthStencil = FALSE;
-    IDirect3DDevice8* noDepth = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, mainWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                &parameters, &noDepth),
-              D3D_OK);
-    keep(noDepth);
+    IDirect3DDevice8* noDepth = createDevice(parameters);
+    ASSERT_NE(noDepth, nullptr);
     EXPECT_EQ(noDepth->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(noDepth->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
 
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    IDirect3DDevice8* withStencil = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, mainWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                                &parameters, &withStencil),
-              D3D_OK);
-    keep(withStencil);
+    IDirect3DDevice8* withStencil = createDevice(parameters);
+    ASSERT_NE(withStencil, nullptr);
     EXPECT_EQ(withStencil->Clear(0, nullptr, D3DCLEAR_STENCIL | D3DCLEAR_ZBUFFER, 0, 1.0f, 0),
               D3D_OK);
 }
@@ -179,11 +170,7 @@ TEST_F(DeviceTest, ResetRebuildsTheBackBufferAndTheDefaults) {
     DWORD lighting = 0;
     ASSERT_EQ(device->GetRenderState(D3DRS_LIGHTING, &lighting), D3D_OK);
     EXPECT_EQ(lighting, DWORD(TRUE));
-    IDirect3DSurface8* backBuffer = nullptr;
-    ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &backBuffer), D3D_OK);
-    keep(backBuffer);
-    D3DSURFACE_DESC desc{};
-    ASSERT_EQ(backBuffer->GetDesc(&desc), D3D_OK);
+    const D3DSURFACE_DESC desc = backBufferDesc(device);
     EXPECT_EQ(desc.Width, 64u);
     EXPECT_EQ(desc.Height, 48u);
 }
