@@ -54,7 +54,7 @@ void SdlPresent(benchmark::State& state, PresentPath path) {
     standin::WindowState window;
     window.id = 1;
     window.title = "present benchmark";
-    window.style = WS_POPUP;
+    window.form = standin::WindowForm::Borderless;
     window.outer = window.client = {0, 0, width, height};
     window.visible = true;
     window.blackBackground = true;

@@ -2,20 +2,25 @@
 // arguments and returns its result as the exit code.
 #include <windows.h>
 
-#include <memory>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
 
-#include "screen/console/console_screen.h"
-#include "screen/screen.h"
-#include "screen/sdl/sdl_screen.h"
+#include "screen/screen_table.h"
+#include "startup.h"
 
-int main() {
-    // A real window where a display shows one; otherwise the program's failure boxes go to
-    // standard error, Direct3D finds no adapter, and the program ends.
-    std::unique_ptr<standin::Screen> screen = standin::SdlScreen::open();
-    if (!screen) {
-        screen = std::make_unique<standin::ConsoleScreen>();
+int main(int argc, char** argv) {
+    const std::string programName =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "demo";
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    standin::Startup startup =
+        standin::startScreen(programName, arguments, standin::builtScreens(), std::cout, std::cerr);
+    if (!startup.screen) {
+        return startup.exitCode;
     }
-    standin::setScreen(screen.get());
+    standin::setScreen(startup.screen.get());
+    // The options are the start-up code's; the program itself takes none.
     char commandLine[] = "";
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     standin::setScreen(nullptr);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "d3d8/stats.h"
+#include "faults.h"
 #include "screen/headless/headless_screen.h"
 #include "win32/inspection.h"
 
@@ -32,12 +33,17 @@ void queue(int frame, InputKind kind, int virtualKey = 0, bool alt = false) {
     headlessScreen().queueEvent(frame, event);
 }
 
+bool configuredFault(Fault fault) {
+    return current && current->faultConfigured(fault);
+}
+
 } // namespace
 
 void useHeadlessScreen(const HeadlessConfig& config) {
     auto fresh = std::make_unique<headless::HeadlessScreen>(config);
     setScreen(fresh.get());
     current = std::move(fresh);
+    setFaultCheck(configuredFault);
 }
 
 void keyDown(int frame, int virtualKey, bool alt) {

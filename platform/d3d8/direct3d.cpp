@@ -1,9 +1,10 @@
-// Direct3DCreate8 and the Direct3D object: the screen is the only adapter; its faults decide
-// whether Direct3D, the display mode and each device type are available.
+// Direct3DCreate8 and the Direct3D object: the screen is the only adapter; injected faults make
+// Direct3D, the display mode or a device type unavailable.
 #include "d3d8/direct3d.h"
 
 #include "d3d8/device.h"
 #include "d3d8/presentation.h"
+#include "faults.h"
 #include "screen/screen.h"
 
 namespace standin::d3d8 {
@@ -12,7 +13,7 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     if (adapter != D3DADAPTER_DEFAULT || !mode) {
         return D3DERR_INVALIDCALL;
     }
-    if (screen().injectFault(Fault::AdapterDisplayMode)) {
+    if (faultInjected(Fault::AdapterDisplayMode)) {
         return D3DERR_NOTAVAILABLE;
     }
     mode->Width = UINT(screen().width());
@@ -33,8 +34,8 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
         (deviceType != D3DDEVTYPE_HAL && deviceType != D3DDEVTYPE_REF)) {
         return D3DERR_INVALIDCALL;
     }
-    if (screen().injectFault(deviceType == D3DDEVTYPE_HAL ? Fault::CreateHalDevice
-                                                          : Fault::CreateRefDevice)) {
+    if (faultInjected(deviceType == D3DDEVTYPE_HAL ? Fault::CreateHalDevice
+                                                   : Fault::CreateRefDevice)) {
         return D3DERR_NOTAVAILABLE;
     }
     DeviceSetup setup;
@@ -54,7 +55,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWi
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
     using standin::screen;
     if (sdkVersion != D3D_SDK_VERSION || !screen().hasDisplay() ||
-        screen().injectFault(standin::Fault::Direct3DCreate)) {
+        standin::faultInjected(standin::Fault::Direct3DCreate)) {
         return nullptr;
     }
     standin::d3d8::countDirect3DCreated();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../include/windows.h"
+#include "../key_names.h"
 #include "script_error.h"
 
 namespace standin::rc {
@@ -17,29 +18,6 @@ struct NamedValue {
     const char* name;
     unsigned value;
 };
-
-#define STANDIN_KEY(name)                                                                          \
-    { #name, name }
-constexpr NamedValue keyNames[] = {
-    STANDIN_KEY(VK_BACK),      STANDIN_KEY(VK_TAB),       STANDIN_KEY(VK_RETURN),
-    STANDIN_KEY(VK_SHIFT),     STANDIN_KEY(VK_CONTROL),   STANDIN_KEY(VK_MENU),
-    STANDIN_KEY(VK_PAUSE),     STANDIN_KEY(VK_CAPITAL),   STANDIN_KEY(VK_ESCAPE),
-    STANDIN_KEY(VK_SPACE),     STANDIN_KEY(VK_PRIOR),     STANDIN_KEY(VK_NEXT),
-    STANDIN_KEY(VK_END),       STANDIN_KEY(VK_HOME),      STANDIN_KEY(VK_LEFT),
-    STANDIN_KEY(VK_UP),        STANDIN_KEY(VK_RIGHT),     STANDIN_KEY(VK_DOWN),
-    STANDIN_KEY(VK_INSERT),    STANDIN_KEY(VK_DELETE),    STANDIN_KEY(VK_LWIN),
-    STANDIN_KEY(VK_RWIN),      STANDIN_KEY(VK_NUMPAD0),   STANDIN_KEY(VK_MULTIPLY),
-    STANDIN_KEY(VK_ADD),       STANDIN_KEY(VK_SUBTRACT),  STANDIN_KEY(VK_DECIMAL),
-    STANDIN_KEY(VK_DIVIDE),    STANDIN_KEY(VK_F1),        STANDIN_KEY(VK_F4),
-    STANDIN_KEY(VK_F10),       STANDIN_KEY(VK_F12),       STANDIN_KEY(VK_NUMLOCK),
-    STANDIN_KEY(VK_SCROLL),    STANDIN_KEY(VK_LSHIFT),    STANDIN_KEY(VK_RSHIFT),
-    STANDIN_KEY(VK_LCONTROL),  STANDIN_KEY(VK_RCONTROL),  STANDIN_KEY(VK_LMENU),
-    STANDIN_KEY(VK_RMENU),     STANDIN_KEY(VK_OEM_1),     STANDIN_KEY(VK_OEM_PLUS),
-    STANDIN_KEY(VK_OEM_COMMA), STANDIN_KEY(VK_OEM_MINUS), STANDIN_KEY(VK_OEM_PERIOD),
-    STANDIN_KEY(VK_OEM_2),     STANDIN_KEY(VK_OEM_3),     STANDIN_KEY(VK_OEM_4),
-    STANDIN_KEY(VK_OEM_5),     STANDIN_KEY(VK_OEM_6),     STANDIN_KEY(VK_OEM_7),
-};
-#undef STANDIN_KEY
 
 constexpr NamedValue languageNames[] = {
     {"LANG_NEUTRAL", 0x00}, {"LANG_GERMAN", 0x07},    {"LANG_ENGLISH", 0x09},
@@ -119,6 +97,19 @@ class Parser {
         fail(token, std::string("expected ") + what);
     }
 
+    unsigned keyCode() {
+        const Token& token = next();
+        if (token.kind == TokenKind::Number) {
+            return unsigned(token.value);
+        }
+        if (token.kind == TokenKind::Word) {
+            if (unsigned code = virtualKeyNamed(token.text)) {
+                return code;
+            }
+        }
+        fail(token, "expected a VK_ key name");
+    }
+
     unsigned languageStatement() {
         next(); // LANGUAGE
         unsigned primary = numberOrName(languageNames, std::size(languageNames), "a language");
@@ -162,7 +153,7 @@ class Parser {
     AcceleratorEntry entry() {
         AcceleratorEntry result;
         const Token& event = peek();
-        result.key = std::uint16_t(numberOrName(keyNames, std::size(keyNames), "a VK_ key name"));
+        result.key = std::uint16_t(keyCode());
         expect(TokenKind::Comma, "','");
         const Token& command = next();
         if (command.kind != TokenKind::Number || command.value > 0xFFFF) {

@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "raster/image.h"
+
 namespace standin {
 
 // A picture in X8R8G8B8 (0x00RRGGBB per pixel), rows from the top, `pitch` pixels apart.
-struct PictureView {
-    const std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int pitch = 0;
+using PictureView = raster::ImageView;
+
+// How a top-level window looks, decoded from its styles by the window system.
+enum class WindowForm {
+    Framed,      // a title bar and a frame (resizable when `WindowState::resizable`)
+    Borderless,  // no frame, at its own place and size
+    CoversScreen // no frame, and the client area covers the whole screen
 };
 
 // What the outside world sees of one top-level window. Rectangles are in screen coordinates.
@@ -23,7 +27,8 @@ struct WindowState {
     std::string title;
     RECT outer{};
     RECT client{};
-    DWORD style = 0;
+    WindowForm form = WindowForm::Framed;
+    bool resizable = false; // the user may resize the frame
     bool visible = false;
     bool minimized = false;
     bool blackBackground = false; // the class brush is the stock black brush
@@ -49,16 +54,6 @@ struct InputEvent {
     RECT rect{};
     int width = 0;
     int height = 0;
-};
-
-// Faults a screen may inject into the calls that ask it.
-enum class Fault {
-    RegisterClass,
-    CreateWindow,
-    Direct3DCreate,
-    AdapterDisplayMode,
-    CreateHalDevice,
-    CreateRefDevice,
 };
 
 class Screen {
@@ -91,8 +86,7 @@ class Screen {
     // Milliseconds, wrapping at 2^32.
     virtual std::uint32_t ticks() = 0;
 
-    virtual bool injectFault(Fault) { return false; }
-    // What the device's TestCooperativeLevel reports now.
+    // What the device's TestCooperativeLevel reports now: a display can take the device away.
     virtual HRESULT deviceState() { return 0; }
 };
 

@@ -2,25 +2,15 @@
 #include "win32/changes.h"
 
 #include "screen/screen.h"
+#include "rect.h"
 #include "win32/geometry.h"
 
 namespace standin::win32 {
 
 namespace {
 
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 LPARAM pointParam(LONG x, LONG y) {
     return MAKELPARAM(WORD(x), WORD(y));
-}
-
-LONG width(const RECT& rect) {
-    return rect.right - rect.left;
-}
-LONG height(const RECT& rect) {
-    return rect.bottom - rect.top;
 }
 
 WPARAM sizeKind(const Window& window) {
@@ -28,6 +18,19 @@ WPARAM sizeKind(const Window& window) {
         return SIZE_MINIMIZED;
     }
     return isMaximized(window) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
+
+// A pop-up window whose client area covers the screen is the program's full-screen form; any
+// other window without a caption or a sizing frame is simply borderless.
+WindowForm formOf(const Window& window, const RECT& client) {
+    const bool coversScreen = client.left <= 0 && client.top <= 0 &&
+                              client.right >= screen().width() &&
+                              client.bottom >= screen().height();
+    if ((window.style & WS_POPUP) && coversScreen) {
+        return WindowForm::CoversScreen;
+    }
+    return (window.style & (WS_CAPTION | WS_THICKFRAME)) ? WindowForm::Framed
+                                                         : WindowForm::Borderless;
 }
 
 } // namespace
@@ -42,7 +45,8 @@ void showOnScreen(const Window& window) {
     state.title = window.title;
     state.outer = outerOnScreen(window);
     state.client = clientOnScreen(window);
-    state.style = window.style;
+    state.form = formOf(window, state.client);
+    state.resizable = state.form == WindowForm::Framed && (window.style & WS_THICKFRAME);
     state.visible = window.style & WS_VISIBLE;
     state.minimized = window.style & WS_MINIMIZE;
     state.blackBackground = window.blackBackground;
@@ -68,8 +72,8 @@ void windowChanged(HWND handle, const Appearance& before) {
     const DWORD states = WS_MINIMIZE | WS_MAXIMIZE;
     bool moved = after.clientOrigin.x != before.clientOrigin.x ||
                  after.clientOrigin.y != before.clientOrigin.y;
-    bool sized = width(after.client) != width(before.client) ||
-                 height(after.client) != height(before.client) ||
+    bool sized = rectWidth(after.client) != rectWidth(before.client) ||
+                 rectHeight(after.client) != rectHeight(before.client) ||
                  (after.style & states) != (before.style & states);
     bool looksDifferent = !sameRect(after.outer, before.outer) ||
                           !sameRect(after.client, before.client) || after.style != before.style;

@@ -4,7 +4,7 @@
 
 #include <strings.h>
 
-#include "screen/screen.h"
+#include "faults.h"
 #include "win32/classes.h"
 #include "win32/state.h"
 
@@ -82,7 +82,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wndClass) {
         return 0;
     }
     if (findClass(wndClass->lpszClassName, wndClass->hInstance) ||
-        standin::screen().injectFault(standin::Fault::RegisterClass)) {
+        standin::faultInjected(standin::Fault::RegisterClass)) {
         return 0;
     }
     WindowClass windowClass;

@@ -3,6 +3,7 @@
 // window, and WM_DISPLAYCHANGE when the screen's resolution changes.
 #include "screen/screen.h"
 #include "win32/activation.h"
+#include "win32/changes.h"
 #include "win32/keyboard.h"
 #include "win32/placement.h"
 #include "win32/queue.h"
@@ -43,6 +44,10 @@ void handleEvent(const InputEvent& event) {
         setApplicationActive(event.kind == InputKind::Activate);
         return;
     case InputKind::ScreenResized:
+        // Whether a window covers the screen depends on the screen's size.
+        for (HWND window : liveTopLevelWindows()) {
+            showOnScreen(*findWindow(window));
+        }
         for (HWND window : liveTopLevelWindows()) {
             sendMessage(window, WM_DISPLAYCHANGE, 32,
                         MAKELPARAM(WORD(event.width), WORD(event.height)));

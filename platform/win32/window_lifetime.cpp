@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "faults.h"
 #include "screen/screen.h"
 #include "win32/activation.h"
 #include "win32/changes.h"
@@ -95,7 +96,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         return nullptr;
     }
     bool child = style & WS_CHILD;
-    if (!child && standin::screen().injectFault(standin::Fault::CreateWindow)) {
+    if (!child && standin::faultInjected(standin::Fault::CreateWindow)) {
         return nullptr;
     }
 

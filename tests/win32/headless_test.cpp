@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/headless/headless_screen.h"
+#include "faults.h"
 #include "screen/screen.h"
 #include "support/rect_compare.h"
 #include "testing.h"
@@ -173,7 +174,7 @@ TEST(HeadlessScreen, FaultsComeFromTheConfig) {
         control::useHeadlessScreen(config);
         EXPECT_TRUE(screen().hasDisplay());
         for (const Case& c : cases) {
-            EXPECT_EQ(screen().injectFault(c.fault), c.flag == chosen.flag);
+            EXPECT_EQ(standin::faultInjected(c.fault), c.flag == chosen.flag);
         }
     }
 }

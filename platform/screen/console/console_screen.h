@@ -2,12 +2,17 @@
 // finds no adapter and the program's message boxes go to standard error.
 #pragma once
 
+#include <memory>
+
 #include "screen/screen.h"
 
 namespace standin {
 
 class ConsoleScreen : public Screen {
   public:
+    static bool mayRunHere() { return true; }
+    static std::unique_ptr<ConsoleScreen> open() { return std::make_unique<ConsoleScreen>(); }
+
     int width() override { return 0; }
     int height() override { return 0; }
     bool hasDisplay() override { return false; }

@@ -115,7 +115,7 @@ std::uint32_t HeadlessScreen::ticks() {
     return now;
 }
 
-bool HeadlessScreen::injectFault(Fault fault) {
+bool HeadlessScreen::faultConfigured(Fault fault) const {
     switch (fault) {
     case Fault::RegisterClass:
         return config_.failRegisterClass;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "faults.h"
 #include "screen/screen.h"
 #include "testing.h"
 
@@ -41,7 +42,8 @@ class HeadlessScreen : public Screen {
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
     std::uint32_t ticks() override;
-    bool injectFault(Fault fault) override;
+    // Whether the configuration makes the call that `fault` names fail.
+    bool faultConfigured(Fault fault) const;
     HRESULT deviceState() override;
 
     int frame() const { return int(presents_.size()); }

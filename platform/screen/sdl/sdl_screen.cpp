@@ -3,13 +3,10 @@
 #include "screen/sdl/sdl_screen.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
+#include "screen/sdl/desktop.h"
 #include "screen/sdl/virtual_keys.h"
-#include "screen/sdl/x11_screen_size.h"
 
 namespace standin {
 namespace {
@@ -17,32 +14,9 @@ namespace {
 // How often the screen's size is asked of the X server.
 constexpr Uint32 screenCheckMilliseconds = 500;
 
-bool isSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
-// Trims SDL's start-up. Each setting only fills in what the user has not set.
+// Trims SDL's start-up and sets how it behaves where this program differs from SDL's defaults.
 void prepareStartup() {
-    // With no session bus to talk to, libdbus would try to launch one (dbus-launch) during
-    // SDL_Init: slow, and it leaves a daemon behind. SDL needs the bus only for desktop
-    // services this program does not use.
-    const char* runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
-    std::error_code error;
-    const bool userBus =
-        runtimeDirectory && std::filesystem::exists(std::string(runtimeDirectory) + "/bus", error);
-    if (!isSet("DBUS_SESSION_BUS_ADDRESS") && !userBus) {
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    }
-    // The program takes no text input, so Xlib need not parse the locale's table of compose
-    // sequences, which is most of the processor time SDL_Init spends.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
-    // With only an X display named, SDL need not probe for a Wayland one (which complains on
-    // standard error when no X server answers). A user's SDL_VIDEODRIVER still wins.
-    if (!isSet("WAYLAND_DISPLAY")) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    }
-
+    sdl::trimStartup();
     // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
     // event that this program does not read.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -69,8 +43,12 @@ bool showsRealPictures(const char* driver) {
 
 } // namespace
 
+bool SdlScreen::mayRunHere() {
+    return sdl::displayMayExist();
+}
+
 std::unique_ptr<SdlScreen> SdlScreen::open(sdl::PresentPath path) {
-    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) {
+    if (!mayRunHere()) {
         return nullptr;
     }
     prepareStartup();
@@ -114,7 +92,7 @@ void SdlScreen::watchScreenSize() {
     // With several displays the X screen spans them all and is no display's size.
     int width = 0, height = 0;
     if (SDL_GetNumVideoDisplays() == 1 && !windows_.empty() && windows_.front()->sdlWindow() &&
-        sdl::currentX11ScreenSize(windows_.front()->sdlWindow(), width, height)) {
+        sdl::currentScreenSize(windows_.front()->sdlWindow(), width, height)) {
         setScreenSize(width, height, true);
     } else {
         readScreenSize(true);

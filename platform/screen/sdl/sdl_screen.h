@@ -22,6 +22,8 @@ class SdlScreen final : public Screen {
     // Starts SDL's video on a display that shows real pictures; null when there is none (no
     // X or Wayland display, or only SDL's invisible offscreen and dummy drivers).
     static std::unique_ptr<SdlScreen> open(sdl::PresentPath path = sdl::PresentPath::Automatic);
+    // False where no display can be there at all, before SDL is started.
+    static bool mayRunHere();
     ~SdlScreen() override;
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;

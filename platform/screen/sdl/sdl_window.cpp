@@ -4,16 +4,14 @@
 
 #include <algorithm>
 
+#include "rect.h"
+
 namespace standin::sdl {
 namespace {
 
 // How long a window manager gets to carry out a change before the result is checked.
 constexpr Uint32 settleMilliseconds = 300;
 constexpr int maxPlacementAttempts = 3;
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 int widthOf(const RECT& r) {
     return std::max<int>(r.right - r.left, 1);
@@ -44,25 +42,15 @@ void SdlWindow::setState(const WindowState& state) {
     dirty_ = true;
 }
 
-SdlWindow::Form SdlWindow::formOf(const WindowState& state, const Desktop& desktop) {
-    const RECT& c = state.client;
-    const bool coversScreen =
-        c.left <= 0 && c.top <= 0 && c.right >= desktop.width && c.bottom >= desktop.height;
-    if ((state.style & WS_POPUP) && coversScreen) {
-        return Form::FullScreen;
-    }
-    return (state.style & (WS_CAPTION | WS_THICKFRAME)) ? Form::Framed : Form::Borderless;
-}
-
 void SdlWindow::create(Form form, const Desktop& desktop) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     RECT where = wanted_.client;
-    if (form == Form::FullScreen) {
+    if (form == Form::CoversScreen) {
         flags |= SDL_WINDOW_BORDERLESS;
         where = {0, 0, desktop.width, desktop.height};
     } else if (form == Form::Borderless) {
         flags |= SDL_WINDOW_BORDERLESS;
-    } else if (wanted_.style & WS_THICKFRAME) {
+    } else if (wanted_.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
     window_ = SDL_CreateWindow(wanted_.title.c_str(), where.left, where.top, widthOf(where),
@@ -72,13 +60,13 @@ void SdlWindow::create(Form form, const Desktop& desktop) {
     }
     presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender);
     title_ = wanted_.title;
-    if (form == Form::FullScreen && desktop.windowManager) {
+    if (form == Form::CoversScreen && desktop.windowManager) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 }
 
 void SdlWindow::place(Form form, const Desktop& desktop) {
-    if (form == Form::FullScreen) {
+    if (form == Form::CoversScreen) {
         if (desktop.windowManager) {
             // Asks the window manager for full screen: it removes the frame and puts the window
             // above the desktop's panels. The display mode stays as it is.
@@ -98,8 +86,7 @@ void SdlWindow::place(Form form, const Desktop& desktop) {
     }
     const bool framed = form == Form::Framed;
     SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window_,
-                           framed && (wanted_.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window_, framed && wanted_.resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(window_, widthOf(wanted_.client), heightOf(wanted_.client));
     SDL_SetWindowPosition(window_, wanted_.client.left, wanted_.client.top);
 }
@@ -112,11 +99,11 @@ RECT SdlWindow::actualClient() const {
 }
 
 void SdlWindow::checkPlacement(const Desktop& desktop) {
-    if (!shown_ || minimized_ || (form_ == Form::FullScreen && desktop.windowManager)) {
+    if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.windowManager)) {
         return;
     }
     const RECT expected =
-        form_ == Form::FullScreen ? RECT{0, 0, desktop.width, desktop.height} : client_;
+        form_ == Form::CoversScreen ? RECT{0, 0, desktop.width, desktop.height} : client_;
     if (sameRect(actualClient(), expected) || placementAttempts_ >= maxPlacementAttempts) {
         return;
     }
@@ -144,10 +131,10 @@ void SdlWindow::sync(const Desktop& desktop) {
     }
 
     // A minimised window keeps its place; the window system's client area is empty meanwhile.
-    const Form form = wanted_.minimized ? form_ : formOf(wanted_, desktop);
+    const Form form = wanted_.minimized ? form_ : wanted_.form;
     const RECT client = wanted_.minimized ? client_ : wanted_.client;
     bool changed = !window_ || form != form_ || !sameRect(client, client_) ||
-                   (form == Form::FullScreen &&
+                   (form == Form::CoversScreen &&
                     (desktop.width != desktopWidth_ || desktop.height != desktopHeight_));
     if (!window_) {
         create(form, desktop);
@@ -174,7 +161,7 @@ void SdlWindow::sync(const Desktop& desktop) {
         // A window manager puts its frame where the window asked to be, which moves the client
         // area off by the frame. The frame is known once the window shows: place it again.
         SDL_PumpEvents();
-        if (form_ != Form::FullScreen && framedByWindowManager()) {
+        if (form_ != Form::CoversScreen && framedByWindowManager()) {
             SDL_SetWindowPosition(window_, client_.left, client_.top);
         }
     }
@@ -242,7 +229,7 @@ void SdlWindow::translate(const SDL_WindowEvent& event, std::deque<InputEvent>& 
     case SDL_WINDOWEVENT_MOVED:
         // The user moved or resized the framed window. Changes of our own making are still
         // settling and are checked, not reported.
-        if (form_ != Form::FullScreen && shown_ && !minimized_ && !checkPending_) {
+        if (form_ != Form::CoversScreen && shown_ && !minimized_ && !checkPending_) {
             const RECT actual = actualClient();
             if (!sameRect(actual, client_)) {
                 reportClient(actual, input);

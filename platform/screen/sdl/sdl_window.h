@@ -53,9 +53,8 @@ class SdlWindow {
     void translate(const SDL_WindowEvent& event, std::deque<InputEvent>& input);
 
   private:
-    enum class Form { Framed, Borderless, FullScreen };
+    using Form = WindowForm;
 
-    static Form formOf(const WindowState& state, const Desktop& desktop);
     void create(Form form, const Desktop& desktop);
     void place(Form form, const Desktop& desktop);
     void checkPlacement(const Desktop& desktop);

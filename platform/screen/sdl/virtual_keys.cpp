@@ -7,21 +7,6 @@
 namespace standin::sdl {
 namespace {
 
-// Codes that the program itself never names.
-constexpr int vkClear = 0x0C;
-constexpr int vkSnapshot = 0x2C;
-constexpr int vkApps = 0x5D;
-constexpr int vkSeparator = 0x6C;
-constexpr int vkF13 = 0x7C;
-constexpr int vkOem102 = 0xE2;
-constexpr int vkVolumeMute = 0xAD;
-constexpr int vkVolumeDown = 0xAE;
-constexpr int vkVolumeUp = 0xAF;
-constexpr int vkMediaNextTrack = 0xB0;
-constexpr int vkMediaPrevTrack = 0xB1;
-constexpr int vkMediaStop = 0xB2;
-constexpr int vkMediaPlayPause = 0xB3;
-
 struct KeyPair {
     SDL_Scancode scancode;
     int virtualKey;
@@ -47,9 +32,9 @@ constexpr KeyPair namedKeys[] = {
     {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
     {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
     {SDL_SCANCODE_SLASH, VK_OEM_2},
-    {SDL_SCANCODE_NONUSBACKSLASH, vkOem102},
+    {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
     {SDL_SCANCODE_CAPSLOCK, VK_CAPITAL},
-    {SDL_SCANCODE_PRINTSCREEN, vkSnapshot},
+    {SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT},
     {SDL_SCANCODE_SCROLLLOCK, VK_SCROLL},
     {SDL_SCANCODE_PAUSE, VK_PAUSE},
     {SDL_SCANCODE_INSERT, VK_INSERT},
@@ -69,10 +54,10 @@ constexpr KeyPair namedKeys[] = {
     {SDL_SCANCODE_KP_PLUS, VK_ADD},
     {SDL_SCANCODE_KP_ENTER, VK_RETURN},
     {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
-    {SDL_SCANCODE_KP_COMMA, vkSeparator},
-    {SDL_SCANCODE_CLEAR, vkClear},
-    {SDL_SCANCODE_APPLICATION, vkApps},
-    {SDL_SCANCODE_MENU, vkApps},
+    {SDL_SCANCODE_KP_COMMA, VK_SEPARATOR},
+    {SDL_SCANCODE_CLEAR, VK_CLEAR},
+    {SDL_SCANCODE_APPLICATION, VK_APPS},
+    {SDL_SCANCODE_MENU, VK_APPS},
     {SDL_SCANCODE_LCTRL, VK_CONTROL},
     {SDL_SCANCODE_RCTRL, VK_CONTROL},
     {SDL_SCANCODE_LSHIFT, VK_SHIFT},
@@ -81,13 +66,13 @@ constexpr KeyPair namedKeys[] = {
     {SDL_SCANCODE_RALT, VK_MENU},
     {SDL_SCANCODE_LGUI, VK_LWIN},
     {SDL_SCANCODE_RGUI, VK_RWIN},
-    {SDL_SCANCODE_MUTE, vkVolumeMute},
-    {SDL_SCANCODE_VOLUMEDOWN, vkVolumeDown},
-    {SDL_SCANCODE_VOLUMEUP, vkVolumeUp},
-    {SDL_SCANCODE_AUDIONEXT, vkMediaNextTrack},
-    {SDL_SCANCODE_AUDIOPREV, vkMediaPrevTrack},
-    {SDL_SCANCODE_AUDIOSTOP, vkMediaStop},
-    {SDL_SCANCODE_AUDIOPLAY, vkMediaPlayPause},
+    {SDL_SCANCODE_MUTE, VK_VOLUME_MUTE},
+    {SDL_SCANCODE_VOLUMEDOWN, VK_VOLUME_DOWN},
+    {SDL_SCANCODE_VOLUMEUP, VK_VOLUME_UP},
+    {SDL_SCANCODE_AUDIONEXT, VK_MEDIA_NEXT_TRACK},
+    {SDL_SCANCODE_AUDIOPREV, VK_MEDIA_PREV_TRACK},
+    {SDL_SCANCODE_AUDIOSTOP, VK_MEDIA_STOP},
+    {SDL_SCANCODE_AUDIOPLAY, VK_MEDIA_PLAY_PAUSE},
 };
 
 bool inRange(SDL_Scancode code, SDL_Scancode first, SDL_Scancode last) {
@@ -123,7 +108,7 @@ int virtualKeyFor(const SDL_Keysym& key) {
         return VK_F1 + (code - SDL_SCANCODE_F1);
     }
     if (inRange(code, SDL_SCANCODE_F13, SDL_SCANCODE_F24)) {
-        return vkF13 + (code - SDL_SCANCODE_F13);
+        return VK_F13 + (code - SDL_SCANCODE_F13);
     }
     for (const KeyPair& pair : namedKeys) {
         if (pair.scancode == code) {

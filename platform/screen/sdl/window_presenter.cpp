@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "raster/stretch.h"
+#include "rect.h"
 
 namespace standin::sdl {
 namespace {
-
-bool sameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // Our stretch straight into the window surface: on a software OpenGL this is the cheapest way
 // to the screen, since SDL then hands the surface to the X server through shared memory.
@@ -57,8 +53,7 @@ class SurfacePresenter final : public WindowPresenter {
         const raster::Rect where{destination.left, destination.top, destination.right,
                                  destination.bottom};
         const raster::Rect visible = raster::intersect(where, {0, 0, width_, height_});
-        raster::stretch({picture.pixels, picture.width, picture.height, picture.pitch}, target,
-                        where, visible);
+        raster::stretch(picture, target, where, visible);
         if (!direct) {
             SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_RGB888, staging_.data(), width_ * 4,
                               format, surface->pixels, surface->pitch);
@@ -168,16 +163,6 @@ bool rendersInSoftware(SDL_Renderer* renderer) {
 }
 
 } // namespace
-
-bool gpuRenderDeviceExists() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        if (entry.path().filename().string().starts_with("renderD")) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath path,
                                                bool gpuMayRender) {

@@ -33,7 +33,4 @@ class WindowPresenter {
 std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath path,
                                                bool gpuMayRender);
 
-// True when a GPU render device exists (without one, OpenGL can only be software).
-bool gpuRenderDeviceExists();
-
 } // namespace standin::sdl

@@ -1,0 +1,90 @@
+// Start-up's reading of the command line: --help, --screen=NAME, and the screen to open.
+#include "startup.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace standin {
+namespace {
+
+constexpr int exitUsage = 2;
+constexpr int exitScreenUnavailable = 1;
+
+void printUsage(const std::string& programName, std::span<const ScreenChoice> screens,
+                std::ostream& out) {
+    std::size_t nameWidth = 0;
+    for (const ScreenChoice& screen : screens) {
+        nameWidth = std::max(nameWidth, std::string_view(screen.name).size());
+    }
+    out << "Usage: " << programName << " [--screen=NAME]\n"
+        << "Escape quits; Alt+Enter switches between the window and full screen.\n\n"
+        << "Screens, tried in this order when none is named:\n";
+    for (const ScreenChoice& screen : screens) {
+        const std::string_view name = screen.name;
+        out << "  " << name << std::string(nameWidth - name.size() + 2, ' ') << screen.summary
+            << "\n";
+    }
+}
+
+const ScreenChoice* findScreen(std::string_view name, std::span<const ScreenChoice> screens) {
+    for (const ScreenChoice& screen : screens) {
+        if (name == screen.name) {
+            return &screen;
+        }
+    }
+    return nullptr;
+}
+
+Startup endWith(int exitCode) {
+    Startup startup;
+    startup.exitCode = exitCode;
+    return startup;
+}
+
+} // namespace
+
+Startup startScreen(const std::string& programName, std::span<const std::string> arguments,
+                    std::span<const ScreenChoice> screens, std::ostream& out,
+                    std::ostream& errors) {
+    constexpr std::string_view screenOption = "--screen=";
+    const ScreenChoice* named = nullptr;
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            printUsage(programName, screens, out);
+            return endWith(0);
+        }
+        if (argument.starts_with(screenOption)) {
+            const std::string name = argument.substr(screenOption.size());
+            named = findScreen(name, screens);
+            if (!named) {
+                errors << programName << ": no screen is called '" << name
+                       << "'; --help lists the screens\n";
+                return endWith(exitUsage);
+            }
+            continue;
+        }
+        errors << programName << ": unknown option '" << argument << "'; try --help\n";
+        return endWith(exitUsage);
+    }
+
+    Startup startup;
+    if (named) {
+        if (named->mayRunHere()) {
+            startup.screen = named->open();
+        }
+        if (!startup.screen) {
+            errors << programName << ": the " << named->name << " screen cannot run here\n";
+            return endWith(exitScreenUnavailable);
+        }
+        return startup;
+    }
+    for (const ScreenChoice& screen : screens) {
+        if (screen.mayRunHere() && (startup.screen = screen.open())) {
+            return startup;
+        }
+    }
+    errors << programName << ": no screen can run here\n";
+    return endWith(exitScreenUnavailable);
+}
+
+} // namespace standin
