@@ -7,7 +7,6 @@
 
 namespace {
 
-const double kPi = 3.141592653589793;
 const D3DCOLOR kClearColor = 0xFF000000;
 
 // A quotient t / divisor, formed as t times the divisor's reciprocal in double precision.

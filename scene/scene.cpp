@@ -7,7 +7,6 @@
 
 namespace {
 
-const double kPi = 3.141592653589793;
 const float kMajorRadius = 64.0f;
 const float kTubeRadius = 24.0f;
 

@@ -15,6 +15,9 @@ struct Vertex {
     D3DCOLOR diffuse;
 };
 
+// The one value of pi that the geometry and the animation use.
+const double kPi = 3.141592653589793;
+
 const DWORD kVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 const int kRingSteps = 32;
 const int kTubeSteps = 16;

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -127,7 +128,7 @@ TEST(SharedEdges, FanAroundAPixelCentre) {
     const int spokes = 13;
     for (int i = 0; i < spokes; ++i) {
         auto spoke = [&](int k) {
-            const double angle = 2 * 3.14159265358979 * k / spokes + 0.1;
+            const double angle = 2 * std::numbers::pi * k / spokes + 0.1;
             return atPixel(20 + 100 * std::cos(angle), 15 + 100 * std::sin(angle));
         };
         fan.push_back({centre, spoke(i), spoke(i + 1)});

@@ -5,8 +5,10 @@
 
 #include <ostream>
 
+#include "rect.h"
+
 inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    return standin::sameRect(a, b);
 }
 
 inline void PrintTo(const RECT& r, std::ostream* out) {
