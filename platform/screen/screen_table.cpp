@@ -6,6 +6,9 @@
 #ifdef STANDIN_SCREEN_SDL
 #include "screen/sdl/sdl_screen.h"
 #endif
+#ifdef STANDIN_SCREEN_TERMINAL
+#include "screen/terminal/terminal_screen.h"
+#endif
 
 namespace standin {
 namespace {
@@ -18,6 +21,10 @@ const ScreenChoice screens[] = {
 #ifdef STANDIN_SCREEN_SDL
     {"sdl", "a window on the desktop (X11 or Wayland, through SDL2)", SdlScreen::mayRunHere,
      openScreen<SdlScreen>},
+#endif
+#ifdef STANDIN_SCREEN_TERMINAL
+    {"terminal", "the terminal as the desktop, two pixels per character cell",
+     TerminalScreen::mayRunHere, openScreen<TerminalScreen>},
 #endif
     {"console", "no display: message boxes go to standard error", ConsoleScreen::mayRunHere,
      openScreen<ConsoleScreen>},

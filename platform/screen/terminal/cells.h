@@ -1,0 +1,69 @@
+// The character cells the terminal screen shows: a glyph with its two colours each, composed
+// from the desktop's half-cells, the windows' frames and a message box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/terminal/colour.h"
+
+namespace standin::terminal {
+
+constexpr char32_t upperHalf = U'\u2580'; // the upper half block
+constexpr char32_t lowerHalf = U'\u2584'; // the lower half block
+
+struct Cell {
+    char32_t glyph = U' ';
+    Colour foreground = defaultColour; // unused by a blank
+    Colour background = defaultColour;
+
+    bool operator==(const Cell& other) const {
+        return glyph == other.glyph && background == other.background &&
+               (glyph == U' ' || foreground == other.foreground);
+    }
+};
+
+// The cell that shows two half-cells, `top` above `bottom`, with as few colours as it can.
+inline Cell pixelCell(Colour top, Colour bottom) {
+    if (top == bottom) {
+        return {U' ', defaultColour, top};
+    }
+    // The terminal's default foreground is no background colour: a half that shows the
+    // default background is drawn as the block's background.
+    if (top == defaultColour) {
+        return {lowerHalf, bottom, defaultColour};
+    }
+    return {upperHalf, top, bottom};
+}
+
+struct CellGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<Cell> cells;
+
+    CellGrid() = default;
+    CellGrid(int columns, int rows)
+        : columns(columns), rows(rows), cells(std::size_t(columns) * rows) {}
+
+    bool contains(int column, int row) const {
+        return column >= 0 && row >= 0 && column < columns && row < rows;
+    }
+    Cell& at(int column, int row) { return cells[std::size_t(row) * columns + column]; }
+    const Cell& at(int column, int row) const { return cells[std::size_t(row) * columns + column]; }
+    // Sets a cell; nothing where the grid ends.
+    void put(int column, int row, Cell cell) {
+        if (contains(column, row)) {
+            at(column, row) = cell;
+        }
+    }
+    // Writes UTF-8 `text` from `column` on, one cell per character, in the default colours.
+    void write(int column, int row, std::string_view text);
+};
+
+// The characters of UTF-8 text (invalid bytes stand for themselves, as Latin-1).
+std::vector<char32_t> decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, char32_t c);
+
+} // namespace standin::terminal

@@ -1,0 +1,247 @@
+// Composing the terminal screen's cells from its windows, their pictures and a message box.
+#include "screen/terminal/compose.h"
+
+#include <algorithm>
+
+namespace standin::terminal {
+namespace {
+
+constexpr char32_t horizontal = U'\u2500';
+constexpr char32_t vertical = U'\u2502';
+constexpr char32_t topLeft = U'\u250C';
+constexpr char32_t topRight = U'\u2510';
+constexpr char32_t bottomLeft = U'\u2514';
+constexpr char32_t bottomRight = U'\u2518';
+constexpr char32_t ellipsis = U'\u2026';
+
+bool shown(const WindowState& window) {
+    return window.visible && !window.minimized;
+}
+
+Cell text(char32_t glyph) {
+    return {glyph, defaultColour, defaultColour};
+}
+
+// A box's edges around the cells [left, right) x [top, bottom), with `title` in the top edge
+// after a corner and a line, cut short with an ellipsis where it does not fit.
+void drawFrame(CellGrid& grid, int left, int top, int right, int bottom,
+               const std::vector<char32_t>& title) {
+    for (int column = left; column < right; ++column) {
+        grid.put(column, top - 1, text(horizontal));
+        grid.put(column, bottom, text(horizontal));
+    }
+    for (int row = top; row < bottom; ++row) {
+        grid.put(left - 1, row, text(vertical));
+        grid.put(right, row, text(vertical));
+    }
+    grid.put(left - 1, top - 1, text(topLeft));
+    grid.put(right, top - 1, text(topRight));
+    grid.put(left - 1, bottom, text(bottomLeft));
+    grid.put(right, bottom, text(bottomRight));
+    if (title.empty()) {
+        return;
+    }
+    // "─ title ─": a line before the title and a space on each side of it.
+    const int room = right - left - 4;
+    if (room < 1) {
+        return;
+    }
+    std::vector<char32_t> shownTitle = title;
+    if (int(shownTitle.size()) > room) {
+        shownTitle.resize(std::size_t(room));
+        shownTitle.back() = ellipsis;
+    }
+    int column = left + 1;
+    grid.put(column++, top - 1, text(U' '));
+    for (char32_t c : shownTitle) {
+        grid.put(column++, top - 1, text(c));
+    }
+    grid.put(column, top - 1, text(U' '));
+}
+
+// `text` in lines of at most `width` characters, broken at spaces where it can be.
+std::vector<std::vector<char32_t>> wrap(const std::vector<char32_t>& text, int width) {
+    std::vector<std::vector<char32_t>> lines;
+    std::vector<char32_t> line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == U'\n') {
+            lines.push_back(line);
+            line.clear();
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && text[end] != U' ' && text[end] != U'\n') {
+            ++end;
+        }
+        std::vector<char32_t> word(text.begin() + long(i), text.begin() + long(end));
+        const int needed = int(word.size()) + (line.empty() ? 0 : 1);
+        if (!line.empty() && int(line.size()) + needed > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        for (char32_t c : word) {
+            if (int(line.size()) >= width) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line.push_back(c);
+        }
+        i = end;
+        if (i < text.size() && text[i] == U' ') {
+            if (!line.empty() && int(line.size()) < width) {
+                line.push_back(U' ');
+            }
+            ++i;
+        }
+    }
+    if (!line.empty() || lines.empty()) {
+        lines.push_back(line);
+    }
+    for (auto& l : lines) {
+        while (!l.empty() && l.back() == U' ') {
+            l.pop_back();
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+CellBox clientCells(const RECT& client, int factor) {
+    const Span across = halfCellsOf(client.left, client.right, factor);
+    const Span down = halfCellsOf(client.top, client.bottom, factor);
+    if (across.empty() || down.empty()) {
+        return {};
+    }
+    // Row r holds half-cells 2r and 2r + 1.
+    const int top = down.first >= 0 ? down.first / 2 : -((1 - down.first) / 2);
+    const int bottom = (down.end + 1) / 2;
+    return {across.first, top, across.end, bottom};
+}
+
+void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
+    const RECT& to = window.destination;
+    const LONG destinationWidth = to.right - to.left;
+    const LONG destinationHeight = to.bottom - to.top;
+    if (window.pixels.empty() || destinationWidth <= 0 || destinationHeight <= 0) {
+        return;
+    }
+    const int factor = layout.factor;
+    // The picture shows inside both its destination and its window's client area.
+    Span across = halfCellsOf(std::max(to.left, window.state.client.left),
+                              std::min(to.right, window.state.client.right), factor);
+    Span down = halfCellsOf(std::max(to.top, window.state.client.top),
+                            std::min(to.bottom, window.state.client.bottom), factor);
+    across = {std::max(across.first, 0), std::min(across.end, layout.columns)};
+    down = {std::max(down.first, 0), std::min(down.end, layout.halfCellsHigh())};
+    if (across.empty() || down.empty()) {
+        return;
+    }
+    // A half-cell takes the picture's pixel that the stretch puts at its sampling point:
+    // floor((2d + 1) * size / (2 * destination size)) for the point's offset d.
+    sourceColumns_.resize(std::size_t(across.end - across.first));
+    for (int x = across.first; x < across.end; ++x) {
+        const long long d = samplePixel(x, factor) - to.left;
+        sourceColumns_[std::size_t(x - across.first)] =
+            int((2 * d + 1) * window.pictureWidth / (2LL * destinationWidth));
+    }
+    for (int y = down.first; y < down.end; ++y) {
+        const long long d = samplePixel(y, factor) - to.top;
+        const int sourceRow = int((2 * d + 1) * window.pictureHeight / (2LL * destinationHeight));
+        const std::uint32_t* source =
+            window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
+        Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(layout.columns);
+        for (int x = across.first; x < across.end; ++x) {
+            out[x] = terminalColour(source[sourceColumns_[std::size_t(x - across.first)]], mode);
+        }
+    }
+}
+
+void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& windows,
+                       ColourMode mode, const BoxText* box, CellGrid& grid) {
+    const int columns = layout.columns, halfRows = layout.halfCellsHigh();
+    halfCells_.assign(std::size_t(columns) * std::size_t(halfRows), defaultColour);
+    for (const ShownWindow& window : windows) {
+        if (!shown(window.state)) {
+            continue;
+        }
+        if (window.state.blackBackground) {
+            const RECT& client = window.state.client;
+            const Span across = halfCellsOf(client.left, client.right, layout.factor);
+            const Span down = halfCellsOf(client.top, client.bottom, layout.factor);
+            const Colour black = terminalColour(0, mode);
+            for (int y = std::max(down.first, 0); y < std::min(down.end, halfRows); ++y) {
+                for (int x = std::max(across.first, 0); x < std::min(across.end, columns); ++x) {
+                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = black;
+                }
+            }
+        }
+        samplePicture(layout, window, mode);
+    }
+
+    if (grid.columns != columns || grid.rows != layout.rows) {
+        grid = CellGrid(columns, layout.rows);
+    }
+    for (int row = 0; row < layout.rows; ++row) {
+        const Colour* top = halfCells_.data() + std::size_t(2 * row) * std::size_t(columns);
+        const Colour* bottom = top + columns;
+        Cell* out = grid.cells.data() + std::size_t(row) * std::size_t(columns);
+        for (int column = 0; column < columns; ++column) {
+            out[column] = pixelCell(top[column], bottom[column]);
+        }
+    }
+
+    for (const ShownWindow& window : windows) {
+        if (!shown(window.state) || window.state.form != WindowForm::Framed) {
+            continue;
+        }
+        const CellBox cells = clientCells(window.state.client, layout.factor);
+        if (!cells.empty()) {
+            drawFrame(grid, cells.left, cells.top, cells.right, cells.bottom,
+                      decodeUtf8(window.state.title));
+        }
+    }
+    if (box) {
+        drawMessageBox(grid, *box);
+    }
+}
+
+void drawMessageBox(CellGrid& grid, const BoxText& box) {
+    const std::vector<char32_t> caption = decodeUtf8(box.caption);
+    const std::vector<char32_t> message = decodeUtf8(box.text);
+    constexpr char32_t ok[] = U"[ OK ]";
+    const int okWidth = int(std::size(ok)) - 1;
+    // The inside: the text, at most 60 columns and as wide as the terminal allows with a
+    // margin of one column on each side inside the edges and one outside.
+    const int widest = std::max(1, std::min(60, grid.columns - 6));
+    const auto lines = wrap(message, widest);
+    int inner = std::max<int>(okWidth, int(caption.size()) + 4);
+    for (const auto& line : lines) {
+        inner = std::max<int>(inner, int(line.size()));
+    }
+    inner = std::min(inner, widest);
+    const int width = inner + 2;                 // with a margin on each side
+    const int height = int(lines.size()) + 4;    // a blank line, the text, a blank line, OK, ...
+    const int left = (grid.columns - width) / 2; // the inside's columns [left, left + width)
+    const int top = (grid.rows - height) / 2;
+    for (int row = top; row < top + height; ++row) {
+        for (int column = left; column < left + width; ++column) {
+            grid.put(column, row, text(U' '));
+        }
+    }
+    drawFrame(grid, left, top, left + width, top + height, caption);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int column = left + 1;
+        for (char32_t c : lines[i]) {
+            grid.put(column++, top + 1 + int(i), text(c));
+        }
+    }
+    int column = left + (width - okWidth) / 2;
+    for (int i = 0; i < okWidth; ++i) {
+        grid.put(column++, top + height - 2, text(ok[i]));
+    }
+}
+
+} // namespace standin::terminal

@@ -1,0 +1,59 @@
+// The cells that show the terminal screen's desktop: each window's background and latest
+// picture sampled at the half-cells, the frame of a framed window drawn around its client area
+// in box-drawing characters with the title in its top edge, and a message box over it all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+#include "screen/terminal/cells.h"
+#include "screen/terminal/layout.h"
+
+namespace standin::terminal {
+
+struct ShownWindow {
+    WindowState state;
+    // The latest picture presented in it, X8R8G8B8, and where it was stretched to (screen
+    // coordinates); no pixels before the first present.
+    std::vector<std::uint32_t> pixels;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    RECT destination{};
+};
+
+struct BoxText {
+    std::string caption;
+    std::string text;
+};
+
+// Where a window's client area lies on the cells: columns [left, right) and rows [top,
+// bottom) hold at least one of its half-cells.
+struct CellBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+CellBox clientCells(const RECT& client, int factor);
+
+class Composer {
+  public:
+    // Fills `grid` (resized to the layout) with the desktop as it is now.
+    void compose(const Layout& layout, const std::vector<ShownWindow>& windows, ColourMode mode,
+                 const BoxText* box, CellGrid& grid);
+
+  private:
+    void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
+
+    std::vector<Colour> halfCells_; // columns x (2 * rows)
+    std::vector<int> sourceColumns_;
+};
+
+// Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,
+// and an OK button.
+void drawMessageBox(CellGrid& grid, const BoxText& box);
+
+} // namespace standin::terminal

@@ -1,0 +1,40 @@
+// Turns the cells to show into the bytes that bring the terminal there from what it shows now:
+// only the cells that changed, a colour only where it changes, the cursor moved only over gaps.
+#pragma once
+
+#include <string>
+
+#include "screen/terminal/cells.h"
+
+namespace standin::terminal {
+
+class Encoder {
+  public:
+    explicit Encoder(ColourMode mode) : mode_(mode) {}
+
+    ColourMode mode() const { return mode_; }
+
+    // Appends to `out` what turns the terminal's cells into `next`, and takes `next` for what
+    // the terminal shows from then on. After forget() (and at first) every cell is drawn.
+    void encode(const CellGrid& next, std::string& out);
+    // What the terminal shows is unknown: the next frame draws every cell.
+    void forget();
+
+  private:
+    void moveTo(int column, int row, const CellGrid& next, std::string& out);
+    void setColours(const Cell& cell, std::string& out);
+    void appendColour(Colour colour, bool foreground, std::string& out);
+
+    ColourMode mode_;
+    CellGrid shown_;
+    bool known_ = false;
+    // The terminal's current colours and cursor; unknown where the flags say so.
+    Colour foreground_ = defaultColour;
+    Colour background_ = defaultColour;
+    bool foregroundKnown_ = false;
+    bool backgroundKnown_ = false;
+    int cursorColumn_ = -1; // -1: unknown
+    int cursorRow_ = -1;
+};
+
+} // namespace standin::terminal

@@ -1,0 +1,48 @@
+// The bytes a terminal sends for keys and focus changes, turned into virtual keys: a lone
+// Escape told from the start of an escape sequence by a short wait, Escape before a key as that
+// key with Alt held.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin::terminal {
+
+struct TerminalInput {
+    enum Kind {
+        Key,       // virtualKey, alt
+        FocusIn,   // the terminal gained the focus
+        FocusOut,  // it lost it
+        Interrupt, // Ctrl+C
+    };
+    Kind kind = Key;
+    int virtualKey = 0;
+    bool alt = false;
+
+    bool operator==(const TerminalInput&) const = default;
+};
+
+class InputDecoder {
+  public:
+    // How long a lone Escape waits for the rest of a sequence, in milliseconds.
+    static constexpr std::uint32_t escapeWait = 40;
+
+    // Takes bytes that arrived at `now` (milliseconds) and appends what they complete.
+    void feed(std::string_view bytes, std::uint32_t now, std::vector<TerminalInput>& out);
+    // Once the wait for a sequence's rest is over at `now`, takes what has come for what it is.
+    void expire(std::uint32_t now, std::vector<TerminalInput>& out);
+    // When an unfinished sequence stops waiting; none when nothing waits.
+    std::optional<std::uint32_t> deadline() const;
+
+  private:
+    // Decodes what is complete (everything when `final`); returns how many bytes it took.
+    std::size_t decode(bool final, std::vector<TerminalInput>& out);
+
+    std::string pending_;
+    std::uint32_t since_ = 0; // when the unfinished sequence began to wait
+};
+
+} // namespace standin::terminal

@@ -1,0 +1,58 @@
+// The terminal the screen draws on: raw input, the alternate screen, a hidden cursor and focus
+// reports while it is open, all undone on every way out (the end of the program, a close
+// signal, a crash signal or a failed assertion); output that never blocks the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace standin::terminal {
+
+class TerminalDevice {
+  public:
+    // Takes over the terminal on standard input and output; null when they are no terminals.
+    static std::unique_ptr<TerminalDevice> open();
+    // Whether standard input and output are terminals that take control sequences.
+    static bool available();
+    ~TerminalDevice();
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    // The terminal's size in character cells; false when it cannot be read.
+    bool size(int& columns, int& rows) const;
+
+    // Output. A frame goes out in one write; what the terminal does not take at once waits, and
+    // no new frame should be sent before it has gone.
+    bool busy() const { return !unsent_.empty(); }
+    void send(std::string&& bytes);
+    // Sends more of what waits, without blocking.
+    void flush();
+
+    // Input: the bytes that have arrived, without blocking (empty when none).
+    std::string read();
+
+    // What signals have asked for since the last call.
+    struct Signals {
+        bool close = false;  // SIGINT, SIGTERM or SIGHUP, or the end of input
+        bool resize = false; // SIGWINCH
+    };
+    Signals takeSignals();
+
+    // Blocks until input, a signal or room for waiting output is there, or `timeoutMs` has
+    // passed (negative: no limit).
+    void wait(int timeoutMs);
+
+  private:
+    TerminalDevice() = default;
+
+    int input_ = -1;
+    int output_ = -1;   // the terminal, opened again without blocking where it can be
+    int wakeRead_ = -1; // the signals' pipe
+    std::string unsent_;
+    bool gone_ = false; // the terminal hung up: nothing more is written
+    bool inputGone_ = false;
+    bool hangUpReported_ = false;
+};
+
+} // namespace standin::terminal

@@ -1,0 +1,264 @@
+// The screen in a text terminal: the desktop on the character cells, frames sent as they
+// change, keys and signals as input events.
+#include "screen/terminal/terminal_screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace standin {
+
+using namespace terminal;
+
+bool TerminalScreen::mayRunHere() {
+    return TerminalDevice::available();
+}
+
+std::unique_ptr<TerminalScreen> TerminalScreen::open() {
+    std::unique_ptr<TerminalDevice> device = TerminalDevice::open();
+    if (!device) {
+        return nullptr;
+    }
+    return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(device)));
+}
+
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
+    : device_(std::move(device)), encoder_(colourModeFor(std::getenv("COLORTERM"))) {
+    readSize(false);
+    refresh();
+}
+
+TerminalScreen::~TerminalScreen() = default;
+
+void TerminalScreen::readSize(bool reportChange) {
+    int columns = 80, rows = 24;
+    if (!device_->size(columns, rows)) {
+        columns = std::max(layout_.columns, 1);
+        rows = std::max(layout_.rows, 1);
+    }
+    if (columns == layout_.columns && rows == layout_.rows) {
+        return;
+    }
+    // The factor fits the window a desktop of this shape is made for, and any framed window
+    // already shown.
+    ClientSize client = referenceClient(columns, rows);
+    for (const ShownWindow& window : windows_) {
+        if (window.state.visible && window.state.form == WindowForm::Framed) {
+            client.width =
+                std::max(client.width, window.state.client.right - window.state.client.left);
+            client.height =
+                std::max(client.height, window.state.client.bottom - window.state.client.top);
+        }
+    }
+    const Layout before = layout_;
+    layout_ = {columns, rows, fittingFactor(columns, rows, client)};
+    stale_ = true;
+    if (!reportChange ||
+        (layout_.width() == before.width() && layout_.height() == before.height())) {
+        return;
+    }
+    InputEvent resized;
+    resized.kind = InputKind::ScreenResized;
+    resized.width = layout_.width();
+    resized.height = layout_.height();
+    pending_.push_back(resized);
+    // As a window manager does: a window that covered the screen covers the new one, and a
+    // framed window is centred on it again.
+    for (const ShownWindow& window : windows_) {
+        const WindowState& state = window.state;
+        if (!state.visible) {
+            continue;
+        }
+        InputEvent place;
+        place.kind = InputKind::Resize;
+        place.window = state.id;
+        if (state.form == WindowForm::CoversScreen) {
+            place.rect = {0, 0, layout_.width(), layout_.height()};
+        } else {
+            const LONG outerWidth = state.outer.right - state.outer.left;
+            const LONG outerHeight = state.outer.bottom - state.outer.top;
+            const LONG dx = ((layout_.width() - outerWidth) >> 1) - state.outer.left;
+            const LONG dy = ((layout_.height() - outerHeight) >> 1) - state.outer.top;
+            place.rect = {state.client.left + dx, state.client.top + dy, state.client.right + dx,
+                          state.client.bottom + dy};
+        }
+        pending_.push_back(place);
+    }
+}
+
+ShownWindow* TerminalScreen::findWindow(std::uintptr_t id) {
+    for (ShownWindow& window : windows_) {
+        if (window.state.id == id) {
+            return &window;
+        }
+    }
+    return nullptr;
+}
+
+void TerminalScreen::updateWindow(const WindowState& window) {
+    ShownWindow* shown = findWindow(window.id);
+    if (!shown) {
+        windows_.push_back({});
+        shown = &windows_.back();
+    }
+    shown->state = window;
+    stale_ = true;
+}
+
+void TerminalScreen::removeWindow(std::uintptr_t id) {
+    std::erase_if(windows_, [id](const ShownWindow& window) { return window.state.id == id; });
+    stale_ = true;
+}
+
+void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
+                             const RECT& destination) {
+    ShownWindow* shown = findWindow(window);
+    if (!shown || destination.right <= destination.left || destination.bottom <= destination.top ||
+        picture.width <= 0 || picture.height <= 0) {
+        return;
+    }
+    shown->pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        std::copy_n(picture.pixels + std::size_t(y) * std::size_t(picture.pitch), picture.width,
+                    shown->pixels.begin() + long(y) * picture.width);
+    }
+    shown->pictureWidth = picture.width;
+    shown->pictureHeight = picture.height;
+    shown->destination = destination;
+    stale_ = true;
+    refresh();
+}
+
+void TerminalScreen::refresh() {
+    if (device_->busy()) {
+        device_->flush();
+        if (device_->busy()) {
+            return; // the terminal is behind: this picture is dropped for a later one
+        }
+    }
+    if (!stale_) {
+        return;
+    }
+    composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
+    std::string frame;
+    encoder_.encode(grid_, frame);
+    stale_ = false;
+    if (!frame.empty()) {
+        device_->send(std::move(frame));
+    }
+}
+
+void TerminalScreen::takeInput() {
+    const TerminalDevice::Signals signals = device_->takeSignals();
+    if (signals.resize) {
+        encoder_.forget(); // the terminal may have moved or dropped what it showed
+        readSize(true);
+    }
+    if (signals.close) {
+        InputEvent close;
+        close.kind = InputKind::Close;
+        pending_.push_back(close);
+    }
+    decoded_.clear();
+    const std::string bytes = device_->read();
+    if (!bytes.empty()) {
+        decoder_.feed(bytes, ticks(), decoded_);
+    }
+    decoder_.expire(ticks(), decoded_);
+    for (const TerminalInput& input : decoded_) {
+        InputEvent event;
+        switch (input.kind) {
+        case TerminalInput::Key:
+            // A terminal tells only that a key was pressed: it goes up at once.
+            event.kind = InputKind::KeyDown;
+            event.virtualKey = input.virtualKey;
+            event.alt = input.alt;
+            pending_.push_back(event);
+            event.kind = InputKind::KeyUp;
+            pending_.push_back(event);
+            break;
+        case TerminalInput::FocusIn:
+        case TerminalInput::FocusOut:
+            if ((input.kind == TerminalInput::FocusIn) != active_) {
+                active_ = !active_;
+                event.kind = active_ ? InputKind::Activate : InputKind::Deactivate;
+                pending_.push_back(event);
+            }
+            break;
+        case TerminalInput::Interrupt:
+            event.kind = InputKind::Close;
+            pending_.push_back(event);
+            break;
+        }
+    }
+}
+
+bool TerminalScreen::pollEvent(InputEvent& event) {
+    refresh();
+    if (pending_.empty()) {
+        takeInput();
+    }
+    if (pending_.empty()) {
+        return false;
+    }
+    event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+void TerminalScreen::waitEvent() {
+    for (;;) {
+        refresh();
+        if (pending_.empty()) {
+            takeInput();
+        }
+        if (!pending_.empty()) {
+            return;
+        }
+        int timeout = -1;
+        if (const auto deadline = decoder_.deadline()) {
+            timeout = std::max(0, int(std::int32_t(*deadline - ticks()))) + 1;
+        }
+        device_->wait(timeout);
+    }
+}
+
+void TerminalScreen::messageBox(const std::string& caption, const std::string& text,
+                                unsigned /*type*/) {
+    box_ = std::make_unique<BoxText>(BoxText{caption, text});
+    stale_ = true;
+    // A modal loop of its own: Enter or Escape dismiss the box, and so does a close request,
+    // which still reaches the program afterwards. Other input waits until the box is gone.
+    std::deque<InputEvent> held;
+    for (bool dismissed = false; !dismissed;) {
+        waitEvent();
+        while (!pending_.empty() && !dismissed) {
+            const InputEvent event = pending_.front();
+            pending_.pop_front();
+            if (event.kind == InputKind::KeyDown &&
+                (event.virtualKey == VK_RETURN || event.virtualKey == VK_ESCAPE)) {
+                dismissed = true;
+                // Its key going up belongs to the box too.
+                if (!pending_.empty() && pending_.front().kind == InputKind::KeyUp) {
+                    pending_.pop_front();
+                }
+            } else if (event.kind == InputKind::Close) {
+                dismissed = true;
+                held.push_back(event);
+            } else if (event.kind != InputKind::KeyDown && event.kind != InputKind::KeyUp) {
+                held.push_back(event);
+            }
+        }
+    }
+    pending_.insert(pending_.begin(), held.begin(), held.end());
+    box_.reset();
+    stale_ = true;
+    refresh();
+}
+
+std::uint32_t TerminalScreen::ticks() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+} // namespace standin

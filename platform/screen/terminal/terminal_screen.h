@@ -1,0 +1,71 @@
+// The screen in a text terminal: the terminal is the desktop, each character cell two square
+// pixels; windows, their pictures and message boxes drawn in cells; keys, focus reports, close
+// signals and size changes as input.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+#include "screen/terminal/compose.h"
+#include "screen/terminal/encoder.h"
+#include "screen/terminal/input_decoder.h"
+#include "screen/terminal/layout.h"
+#include "screen/terminal/terminal_device.h"
+
+namespace standin {
+
+class TerminalScreen final : public Screen {
+  public:
+    // Takes over the terminal on standard input and output; null when there is none.
+    static std::unique_ptr<TerminalScreen> open();
+    // Whether standard input and output are terminals.
+    static bool mayRunHere();
+    ~TerminalScreen() override;
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    int width() override { return layout_.width(); }
+    int height() override { return layout_.height(); }
+    bool hasDisplay() override { return true; }
+
+    void updateWindow(const WindowState& window) override;
+    void removeWindow(std::uintptr_t id) override;
+    void setCursorVisible(bool) override {} // the text cursor stays hidden; there is no mouse
+    void present(std::uintptr_t window, const PictureView& picture,
+                 const RECT& destination) override;
+    void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
+    bool pollEvent(InputEvent& event) override;
+    void waitEvent() override;
+    std::uint32_t ticks() override;
+
+  private:
+    explicit TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device);
+    terminal::ShownWindow* findWindow(std::uintptr_t id);
+    // Reads what the terminal and the signals have sent, into pending_.
+    void takeInput();
+    void readSize(bool reportChange);
+    // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
+    // then it goes once the terminal has taken that one.
+    void refresh();
+
+    std::unique_ptr<terminal::TerminalDevice> device_;
+    terminal::Layout layout_;
+    terminal::Composer composer_;
+    terminal::Encoder encoder_;
+    terminal::InputDecoder decoder_;
+    terminal::CellGrid grid_;
+    std::vector<terminal::ShownWindow> windows_;
+    std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
+    std::deque<InputEvent> pending_;
+    std::vector<terminal::TerminalInput> decoded_;
+    bool active_ = true; // the window system activates the program when its first window shows
+    bool stale_ = true;  // the terminal does not show the desktop as it is now
+};
+
+} // namespace standin
