@@ -264,6 +264,18 @@ std::size_t InputDecoder::decode(bool final, std::vector<TerminalInput>& out) {
     auto at = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
     while (i < in.size()) {
         const unsigned char b = at(i);
+        if (skipping_) {
+            // The rest of a sequence too long for a key, up to its final byte.
+            if (b >= 0x20 && b <= 0x3F) {
+                ++i;
+                continue;
+            }
+            skipping_ = false;
+            if (b >= 0x40 && b <= 0x7E) {
+                ++i;
+            }
+            continue;
+        }
         if (b >= 0x80) {
             // A character beyond ASCII: no key of its own.
             const std::size_t length = utf8Length(b);
@@ -294,11 +306,13 @@ std::size_t InputDecoder::decode(bool final, std::vector<TerminalInput>& out) {
         if (next == '[') {
             // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a final byte.
             std::size_t k = i + 2;
-            while (k < in.size() && at(k) >= 0x20 && at(k) <= 0x3F && k - i < longestSequence) {
+            while (k < in.size() && at(k) >= 0x20 && at(k) <= 0x3F) {
                 ++k;
             }
-            if (k - i >= longestSequence) {
-                i = k; // too long for a key: dropped
+            if (k - i > longestSequence) {
+                // Too long for a key: dropped, and so is the rest of it still to come.
+                skipping_ = true;
+                i = k;
                 continue;
             }
             if (k == in.size()) {

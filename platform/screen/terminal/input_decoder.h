@@ -43,6 +43,7 @@ class InputDecoder {
 
     std::string pending_;
     std::uint32_t since_ = 0; // when the unfinished sequence began to wait
+    bool skipping_ = false;   // inside a control sequence too long for any key
 };
 
 } // namespace standin::terminal

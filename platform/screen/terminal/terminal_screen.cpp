@@ -10,6 +10,16 @@ namespace standin {
 
 using namespace terminal;
 
+namespace {
+
+// The program takes one message per frame. Key presses reach it at most this many per frame
+// (or per wait for input), and at most this many wait in all: a paste into the terminal drops
+// the oldest rather than holding the program for minutes.
+constexpr int keysPerFrame = 2;
+constexpr int waitingKeys = 16;
+
+} // namespace
+
 bool TerminalScreen::mayRunHere() {
     return TerminalDevice::available();
 }
@@ -126,6 +136,7 @@ void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
     shown->pictureHeight = picture.height;
     shown->destination = destination;
     stale_ = true;
+    keyBudget_ = keysPerFrame;
     refresh();
 }
 
@@ -176,6 +187,7 @@ void TerminalScreen::takeInput() {
             pending_.push_back(event);
             event.kind = InputKind::KeyUp;
             pending_.push_back(event);
+            ++pendingKeys_;
             break;
         case TerminalInput::FocusIn:
         case TerminalInput::FocusOut:
@@ -191,6 +203,21 @@ void TerminalScreen::takeInput() {
             break;
         }
     }
+    dropOldKeys();
+}
+
+void TerminalScreen::dropOldKeys() {
+    for (auto it = pending_.begin(); pendingKeys_ > waitingKeys && it != pending_.end();) {
+        if (it->kind == InputKind::KeyDown) {
+            it = pending_.erase(it); // and the key's going up, which follows it
+            if (it != pending_.end() && it->kind == InputKind::KeyUp) {
+                it = pending_.erase(it);
+            }
+            --pendingKeys_;
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool TerminalScreen::pollEvent(InputEvent& event) {
@@ -201,12 +228,20 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
     if (pending_.empty()) {
         return false;
     }
+    if (pending_.front().kind == InputKind::KeyDown) {
+        if (keyBudget_ == 0) {
+            return false; // the next frame's
+        }
+        --keyBudget_;
+        --pendingKeys_;
+    }
     event = pending_.front();
     pending_.pop_front();
     return true;
 }
 
 void TerminalScreen::waitEvent() {
+    keyBudget_ = keysPerFrame;
     for (;;) {
         refresh();
         if (pending_.empty()) {
@@ -235,6 +270,7 @@ void TerminalScreen::messageBox(const std::string& caption, const std::string& t
         while (!pending_.empty() && !dismissed) {
             const InputEvent event = pending_.front();
             pending_.pop_front();
+            pendingKeys_ -= event.kind == InputKind::KeyDown;
             if (event.kind == InputKind::KeyDown &&
                 (event.virtualKey == VK_RETURN || event.virtualKey == VK_ESCAPE)) {
                 dismissed = true;

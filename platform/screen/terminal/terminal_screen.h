@@ -53,6 +53,8 @@ class TerminalScreen final : public Screen {
     // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
     // then it goes once the terminal has taken that one.
     void refresh();
+    // Drops the oldest key presses while more are waiting than the program should catch up on.
+    void dropOldKeys();
 
     std::unique_ptr<terminal::TerminalDevice> device_;
     terminal::Layout layout_;
@@ -64,8 +66,10 @@ class TerminalScreen final : public Screen {
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
     std::deque<InputEvent> pending_;
     std::vector<terminal::TerminalInput> decoded_;
-    bool active_ = true; // the window system activates the program when its first window shows
-    bool stale_ = true;  // the terminal does not show the desktop as it is now
+    bool active_ = true;  // the window system activates the program when its first window shows
+    bool stale_ = true;   // the terminal does not show the desktop as it is now
+    int pendingKeys_ = 0; // key presses in pending_
+    int keyBudget_ = 2;   // key presses the program may still take before its next frame
 };
 
 } // namespace standin

@@ -1,0 +1,548 @@
+// The built demo in a terminal, as a user sees it: the real binary in a tmux pane of a fixed
+// size, read back with capture-pane. The window and its title, the picture against
+// render-frame's, full screen, a resized pane, the focus, and every way out giving the terminal
+// back as it was.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "support/png_file.h"
+#include "support/processes.h"
+#include "terminal/frame_sequence.h"
+#include "terminal/tmux_session.h"
+
+namespace demo_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
+constexpr std::uint32_t kDefault = CapturedCell::defaultColour;
+
+// Where the demo's picture lies on a pane: the desktop's pixels per half-cell, the client
+// area and the picture in it (desktop pixels).
+struct Geometry {
+    int factor = 1;
+    RECT client{};
+    RECT picture{};
+};
+
+// The half-cells [first, end) whose sampling point (the pixel nearest their centre) lies in
+// the pixels [from, to).
+std::pair<int, int> HalfCells(LONG from, LONG to, int factor) {
+    auto first = [&](LONG edge) {
+        LONG index = 0;
+        while (index * factor + factor / 2 < edge) {
+            ++index;
+        }
+        return int(index);
+    };
+    return {first(from), first(to)};
+}
+
+// The framed window as the program centres it on a desktop of columns x 2 rows half-cells at
+// `factor`, with its 640-pixel client area 480 high on a tall desktop and 400 otherwise, and
+// the picture between bands of a twelfth of the client height on a tall one.
+Geometry Framed(int columns, int rows, int factor) {
+    const int width = columns * factor, height = 2 * rows * factor;
+    const bool tall = 50 * height >= 37 * width;
+    RECT outer{0, 0, 640, tall ? 480 : 400};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    const LONG x = (width - (outer.right - outer.left)) >> 1;
+    const LONG y = (height - (outer.bottom - outer.top)) >> 1;
+    Geometry g;
+    g.factor = factor;
+    g.client = {x - outer.left, y - outer.top, x - outer.left + 640,
+                y - outer.top + (tall ? 480 : 400)};
+    const LONG band = tall ? 480 / 12 : 0;
+    g.picture = {g.client.left, g.client.top + band, g.client.right, g.client.bottom - band};
+    return g;
+}
+
+Geometry FullScreen(int columns, int rows, int factor) {
+    const int width = columns * factor, height = 2 * rows * factor;
+    const bool tall = 50 * height >= 37 * width;
+    Geometry g;
+    g.factor = factor;
+    g.client = {0, 0, width, height};
+    const LONG band = tall ? height / 12 : 0;
+    g.picture = {0, band, width, height - band};
+    return g;
+}
+
+// The cells [left, right) x [top, bottom) that hold the client area's half-cells.
+struct Cells {
+    int left, top, right, bottom;
+};
+Cells ClientCells(const Geometry& g) {
+    const auto across = HalfCells(g.client.left, g.client.right, g.factor);
+    const auto down = HalfCells(g.client.top, g.client.bottom, g.factor);
+    return {across.first, down.first / 2, across.second, (down.second + 1) / 2};
+}
+
+std::uint32_t DistanceSquared(std::uint32_t a, std::uint32_t b) {
+    auto d = [&](int shift) {
+        const int v = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        return std::uint32_t(v * v);
+    };
+    return d(16) + d(8) + d(0);
+}
+
+// The nearest entry of the 256-colour palette's cube and grey ramp, searched through.
+std::uint32_t NearestPaletteEntry(std::uint32_t rgb) {
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    std::uint32_t best = 16, bestDistance = ~0u;
+    for (int index = 16; index < 256; ++index) {
+        std::uint32_t colour;
+        if (index < 232) {
+            const int c = index - 16;
+            colour = std::uint32_t(levels[c / 36]) << 16 | std::uint32_t(levels[c / 6 % 6]) << 8 |
+                     std::uint32_t(levels[c % 6]);
+        } else {
+            const std::uint32_t grey = std::uint32_t(8 + 10 * (index - 232));
+            colour = grey << 16 | grey << 8 | grey;
+        }
+        const std::uint32_t d = DistanceSquared(rgb, colour);
+        if (d < bestDistance) {
+            best = std::uint32_t(index);
+            bestDistance = d;
+        }
+    }
+    return CapturedCell::palette | best;
+}
+
+// What a half-cell of the client area shows: the picture's pixel that the nearest-neighbour
+// stretch puts at the half-cell's sampling point, or the window's black outside the picture.
+std::uint32_t ExpectedHalfCell(const Geometry& g, const std::vector<std::uint32_t>& frame, int x,
+                               int y, bool trueColour) {
+    const LONG px = LONG(x) * g.factor + g.factor / 2, py = LONG(y) * g.factor + g.factor / 2;
+    std::uint32_t rgb = 0;
+    const RECT& p = g.picture;
+    if (px >= p.left && px < p.right && py >= p.top && py < p.bottom) {
+        const LONG sx = (2 * (px - p.left) + 1) * 320 / (2 * (p.right - p.left));
+        const LONG sy = (2 * (py - p.top) + 1) * 200 / (2 * (p.bottom - p.top));
+        rgb = frame[std::size_t(sy) * 320 + std::size_t(sx)];
+    }
+    return trueColour ? rgb : NearestPaletteEntry(rgb);
+}
+
+// How many of the client area's half-cells differ from `frame` as the terminal screen shows
+// it; a cell that shows a character counts as wrong in both halves.
+int Mismatches(const Capture& capture, const Geometry& g, const std::vector<std::uint32_t>& frame,
+               bool trueColour, int stopAt = 1 << 30) {
+    const Cells cells = ClientCells(g);
+    const auto across = HalfCells(g.client.left, g.client.right, g.factor);
+    const auto down = HalfCells(g.client.top, g.client.bottom, g.factor);
+    int wrong = 0;
+    for (int row = std::max(cells.top, 0); row < std::min(cells.bottom, capture.rows); ++row) {
+        for (int column = std::max(cells.left, 0);
+             column < std::min(cells.right, capture.columns) && wrong < stopAt; ++column) {
+            std::uint32_t halves[2];
+            if (!capture.Halves(column, row, halves[0], halves[1])) {
+                wrong += 2;
+                continue;
+            }
+            for (int half = 0; half < 2; ++half) {
+                const int y = 2 * row + half;
+                const bool inside = y >= down.first && y < down.second && column >= across.first &&
+                                    column < across.second;
+                const std::uint32_t expected =
+                    inside ? ExpectedHalfCell(g, frame, column, y, trueColour) : kDefault;
+                wrong += halves[half] != expected;
+            }
+        }
+    }
+    return wrong;
+}
+
+bool IsFrameGlyph(char32_t c) {
+    return c >= U'\u2500' && c <= U'\u257F';
+}
+
+// The box-drawing frame around `cells`, the title in its top edge.
+::testing::AssertionResult FrameAround(const Capture& capture, const Cells& cells) {
+    const int left = cells.left - 1, right = cells.right, top = cells.top - 1,
+              bottom = cells.bottom;
+    if (left < 0 || top < 0 || right >= capture.columns || bottom >= capture.rows) {
+        return ::testing::AssertionFailure() << "the frame lies off the pane";
+    }
+    const std::pair<int, int> corners[] = {
+        {left, top}, {right, top}, {left, bottom}, {right, bottom}};
+    const char32_t glyphs[] = {U'\u250C', U'\u2510', U'\u2514', U'\u2518'};
+    for (int i = 0; i < 4; ++i) {
+        if (capture.At(corners[i].first, corners[i].second).glyph != glyphs[i]) {
+            return ::testing::AssertionFailure()
+                   << "no corner at column " << corners[i].first << ", row " << corners[i].second
+                   << "; the row is: " << capture.Row(corners[i].second);
+        }
+    }
+    for (int row = cells.top; row < cells.bottom; ++row) {
+        if (capture.At(left, row).glyph != U'\u2502' || capture.At(right, row).glyph != U'\u2502') {
+            return ::testing::AssertionFailure() << "no side edge in row " << row;
+        }
+    }
+    const std::string titleEdge = capture.Row(top);
+    const std::string expected = "\u250C\u2500 " + kTitle + " \u2500";
+    const std::size_t at = titleEdge.find(expected);
+    if (at == std::string::npos) {
+        return ::testing::AssertionFailure() << "no title in the top edge: " << titleEdge;
+    }
+    for (int row = 0; row < capture.rows; ++row) {
+        for (int column = 0; column < capture.columns; ++column) {
+            const bool onFrame =
+                (row == top || row == bottom)
+                    ? column >= left && column <= right
+                    : (row > top && row < bottom && (column == left || column == right));
+            if (!onFrame && IsFrameGlyph(capture.At(column, row).glyph)) {
+                return ::testing::AssertionFailure()
+                       << "a frame character off the frame, column " << column << " row " << row;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool AnyFrameGlyph(const Capture& capture) {
+    for (const CapturedCell& cell : capture.cells) {
+        if (IsFrameGlyph(cell.glyph)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class DemoTerminalTest : public ::testing::Test {
+  protected:
+    // The demo in a pane of columns x rows, with no graphical display, so that it chooses the
+    // terminal itself; COLORTERM=truecolor unless `trueColour` is false.
+    void Start(int columns, int rows, bool trueColour = true, const std::string& arguments = "") {
+        session_ = std::make_unique<TmuxSession>(columns, rows);
+        if (!session_->ok()) {
+            GTEST_SKIP() << session_->failure();
+        }
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+        command += trueColour ? "COLORTERM=truecolor " : "-u COLORTERM ";
+        command += Quote(DEMO_PROGRAM) + " " + arguments;
+        started_ = std::chrono::steady_clock::now();
+        session_->Run(command);
+        ASSERT_TRUE(WaitUntil([&] { return (pid_ = session_->ProgramPid("demo")) > 0; }, 30s))
+            << "the demo did not start";
+    }
+
+    // Waits until the pane shows what `test` accepts; the last capture either way.
+    Capture WaitForCapture(const std::function<bool(const Capture&)>& test,
+                           std::chrono::milliseconds timeout = 30s) {
+        Capture capture;
+        WaitUntil(
+            [&] {
+                capture = session_->CaptureNow();
+                return test(capture);
+            },
+            timeout);
+        return capture;
+    }
+
+    // Waits for two captures a fifth of a second apart that are the same.
+    Capture WaitForStill() {
+        Capture before = session_->CaptureNow(), now;
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(200ms);
+                now = session_->CaptureNow();
+                const bool same = SameCells(before, now);
+                before = now;
+                return same;
+            },
+            30s);
+        return now;
+    }
+
+    static bool SameCells(const Capture& a, const Capture& b) {
+        if (a.cells.size() != b.cells.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.cells.size(); ++i) {
+            const CapturedCell &p = a.cells[i], &q = b.cells[i];
+            if (p.glyph != q.glyph || p.foreground != q.foreground ||
+                p.background != q.background) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the pane changes within `within`.
+    bool Moves(std::chrono::milliseconds within = 10s) {
+        const Capture before = session_->CaptureNow();
+        return WaitUntil([&] { return !SameCells(before, session_->CaptureNow()); }, within);
+    }
+
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 30s) {
+        std::optional<int> status;
+        WaitUntil([&] { return (status = session_->ExitStatus()).has_value(); }, timeout);
+        return status;
+    }
+
+    void ExpectTerminalRestored() {
+        EXPECT_EQ(session_->Query("#{alternate_on}"), "0\n") << "still on the alternate screen";
+        EXPECT_EQ(session_->Query("#{cursor_flag}"), "1\n") << "the cursor is still hidden";
+        EXPECT_TRUE(session_->ModesRestored()) << "the terminal's modes were not given back";
+    }
+
+    // Pauses the demo (the terminal loses the focus), then finds the frame the pane shows
+    // among those the demo can have drawn so far, and checks it against render-frame's.
+    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour) {
+        session_->FocusAway();
+        const Capture capture = WaitForStill();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started_);
+        // Frames are at least 10 ms apart.
+        const int mostFrames = int(elapsed.count() / 10) + 20;
+        FrameSequence frames;
+        int found = -1, fewest = 1 << 30;
+        for (int k = 0; k < mostFrames && found < 0; ++k) {
+            const int wrong = Mismatches(capture, g, frames.Next(), trueColour, fewest);
+            fewest = std::min(fewest, wrong);
+            if (wrong == 0) {
+                found = k;
+            }
+        }
+        ASSERT_GE(found, 0) << "no frame of the first " << mostFrames
+                            << " matches the pane; the nearest has " << fewest
+                            << " half-cells wrong";
+        const std::vector<std::uint32_t> tool = RenderWithTool(found);
+        ASSERT_EQ(tool.size(), std::size_t(320 * 200));
+        EXPECT_EQ(Mismatches(capture, g, tool, trueColour), 0)
+            << "frame " << found << " differs from render-frame's";
+    }
+
+    static std::vector<std::uint32_t> RenderWithTool(int frame) {
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("terminal-frame-" + std::to_string(getpid()) + ".png"))
+                                     .string();
+        const std::string command = Quote(RENDER_FRAME) + " --clock " +
+                                    std::to_string(5000000 + 15000 * frame) +
+                                    (frame == 0 ? " --first" : "") + " --out " + Quote(path);
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        PngImage image;
+        EXPECT_TRUE(ReadPng(path, image));
+        std::filesystem::remove(path);
+        return image.pixels;
+    }
+
+    void TearDown() override {
+        if (pid_ > 0 && !session_->ExitStatus()) {
+            kill(pid_, SIGKILL);
+        }
+    }
+
+    std::unique_ptr<TmuxSession> session_;
+    pid_t pid_ = -1;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// A pane size and the factor the window fits at.
+struct PaneCase {
+    int columns;
+    int rows;
+    int factor;
+};
+
+class FramedWindowTest : public DemoTerminalTest, public ::testing::WithParamInterface<PaneCase> {};
+
+TEST_P(FramedWindowTest, TheWindowIsCentredWithItsFrameAndTitle) {
+    const PaneCase pane = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(pane.columns, pane.rows));
+    const Cells cells = ClientCells(Framed(pane.columns, pane.rows, pane.factor));
+    const Capture capture =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_TRUE(FrameAround(capture, cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FramedWindowTest,
+                         ::testing::Values(PaneCase{160, 50, 5}, PaneCase{100, 30, 8},
+                                           PaneCase{80, 40, 9}, PaneCase{80, 24, 10}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.columns) + "x" +
+                                    std::to_string(info.param.rows);
+                         });
+
+TEST_F(DemoTerminalTest, TheWindowShowsRenderFramesPictureIn24BitColour) {
+    ASSERT_NO_FATAL_FAILURE(Start(160, 50));
+    const Geometry g = Framed(160, 50, 5);
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(g))); });
+    ExpectPictureOfSomeFrame(g, true);
+}
+
+TEST_F(DemoTerminalTest, OnATallPaneThePictureLiesBetweenBandsInThe256ColourPalette) {
+    ASSERT_NO_FATAL_FAILURE(Start(80, 40, false));
+    const Geometry g = Framed(80, 40, 9);
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(g))); });
+    ExpectPictureOfSomeFrame(g, false);
+}
+
+TEST_F(DemoTerminalTest, AltEnterFillsThePaneAndAgainRestoresTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start(240, 67));
+    const Geometry framed = Framed(240, 67, 4);
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(framed))); });
+
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    const Capture full = WaitForCapture([](const Capture& c) {
+        if (AnyFrameGlyph(c)) {
+            return false;
+        }
+        // Every cell shows the picture: no cell in the terminal's own colours.
+        for (int row = 0; row < c.rows; ++row) {
+            for (int column = 0; column < c.columns; ++column) {
+                std::uint32_t top, bottom;
+                if (!c.Halves(column, row, top, bottom) || top == kDefault || bottom == kDefault) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    EXPECT_FALSE(AnyFrameGlyph(full)) << "a frame in full screen";
+    ExpectPictureOfSomeFrame(FullScreen(240, 67, 4), true);
+
+    session_->FocusBack();
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    const Cells cells = ClientCells(framed);
+    const Capture back =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_TRUE(FrameAround(back, cells));
+}
+
+TEST_F(DemoTerminalTest, AResizedPaneGetsTheWindowCentredAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start(160, 50));
+    const Cells before = ClientCells(Framed(160, 50, 5));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, before)); });
+    ASSERT_TRUE(session_->Resize(100, 30)) << "the pane kept its size";
+    const Cells after = ClientCells(Framed(100, 30, 8));
+    const Capture capture =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, after)); });
+    EXPECT_TRUE(FrameAround(capture, after));
+    EXPECT_TRUE(Moves()) << "no animation after the resize";
+}
+
+TEST_F(DemoTerminalTest, WhileTheTerminalHasNoFocusThePictureStandsStill) {
+    ASSERT_NO_FATAL_FAILURE(Start(160, 50));
+    const Cells cells = ClientCells(Framed(160, 50, 5));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_TRUE(Moves()) << "no animation while focused";
+
+    session_->FocusAway();
+    WaitForStill();
+    EXPECT_FALSE(Moves(1s)) << "animation without the focus";
+
+    session_->FocusBack();
+    EXPECT_TRUE(Moves()) << "no animation once focused again";
+}
+
+TEST_F(DemoTerminalTest, EscapeEndsTheProgramAndGivesTheTerminalBack) {
+    ASSERT_NO_FATAL_FAILURE(Start(160, 50));
+    const Cells cells = ClientCells(Framed(160, 50, 5));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_EQ(session_->Query("#{alternate_on} #{cursor_flag}"), "1 0\n");
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    EXPECT_EQ(WaitForExit(), std::optional<int>(0));
+    ExpectTerminalRestored();
+}
+
+// A way out and the exit status it ends with: 0 for a close request, anything but 0 for a crash.
+struct WayOut {
+    const char* name;
+    int signal; // 0: Ctrl+C typed
+    bool closes;
+};
+
+class WayOutTest : public DemoTerminalTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WayOutTest, EndsTheProgramWithTheTerminalGivenBack) {
+    const WayOut way = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(100, 30));
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    if (way.signal == 0) {
+        session_->Tmux({"send-keys", "-t", "demo:0.0", "C-c"});
+    } else {
+        kill(pid_, way.signal);
+    }
+    const std::optional<int> status = WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    if (way.closes) {
+        EXPECT_EQ(*status, 0);
+    } else {
+        EXPECT_NE(*status, 0);
+    }
+    ExpectTerminalRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(, WayOutTest,
+                         ::testing::Values(WayOut{"CtrlC", 0, true}, WayOut{"Hangup", SIGHUP, true},
+                                           WayOut{"Terminate", SIGTERM, true},
+                                           WayOut{"Interrupt", SIGINT, true},
+                                           WayOut{"Segfault", SIGSEGV, false},
+                                           WayOut{"Abort", SIGABRT, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start(100, 30));
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    // 100,000 bytes: mostly escape sequences cut off and run together, with any bytes between.
+    // Ctrl+C and Escape would end the demo, which is not what this is about: Escape comes only
+    // before another byte, and never twice.
+    std::mt19937 random(12345);
+    std::string bytes;
+    const char* pieces[] = {"\x1b[", "\x1b[1;", "\x1bO", "\x1b[?", "\x1b[I", "\x1b[O", "\x1b[2"};
+    while (bytes.size() < 100000) {
+        if (random() % 4 == 0) {
+            bytes += pieces[random() % std::size(pieces)];
+        } else {
+            bytes += char(random() % 256);
+        }
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x03') {
+            bytes[i] = 'c';
+        }
+        if (bytes[i] == '\x1b' && (i + 1 == bytes.size() || bytes[i + 1] == '\x1b')) {
+            bytes[i] = 'e';
+        }
+    }
+    bytes += "\x1b[I"; // and the focus is where it was
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("terminal-input-" + std::to_string(getpid())))
+            .string();
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    session_->Tmux({"load-buffer", "-b", "random", file});
+    std::filesystem::remove(file);
+    session_->Tmux({"paste-buffer", "-r", "-d", "-b", "random", "-t", "demo:0.0"});
+
+    // Keys the bytes spell may end the demo (Escape, when its sequence is slow to follow): then
+    // it ends as Escape ends it. Otherwise it runs on, and Escape ends it.
+    std::this_thread::sleep_for(500ms);
+    if (!session_->ExitStatus()) {
+        EXPECT_TRUE(Moves()) << "the picture stopped";
+        session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    }
+    EXPECT_EQ(WaitForExit(), std::optional<int>(0));
+    ExpectTerminalRestored();
+}
+
+} // namespace
+} // namespace demo_test

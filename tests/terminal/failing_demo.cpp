@@ -1,0 +1,23 @@
+// The demo's own WinMain on the terminal screen with Direct3D made to fail at its creation, as
+// on a machine without it: the program shows its error in a message box and ends.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "faults.h"
+#include "screen/terminal/terminal_screen.h"
+
+int main() {
+    standin::setFaultCheck(
+        [](standin::Fault fault) { return fault == standin::Fault::Direct3DCreate; });
+    std::unique_ptr<standin::TerminalScreen> screen = standin::TerminalScreen::open();
+    if (!screen) {
+        std::fputs("terminal-failing-demo: no terminal\n", stderr);
+        return 1;
+    }
+    standin::setScreen(screen.get());
+    char commandLine[] = "";
+    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+    standin::setScreen(nullptr);
+    return result;
+}

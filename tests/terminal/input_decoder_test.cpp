@@ -1,0 +1,151 @@
+// The terminal screen's input decoder: keys, Alt, focus reports and Ctrl+C from the bytes a
+// terminal sends; a lone Escape told from a sequence's start by the wait; broken sequences.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <random>
+
+#include "screen/terminal/input_decoder.h"
+
+namespace {
+
+using namespace standin::terminal;
+using Input = TerminalInput;
+
+Input Key(int virtualKey, bool alt = false) {
+    return {Input::Key, virtualKey, alt};
+}
+const Input kFocusIn{Input::FocusIn, 0, false};
+const Input kFocusOut{Input::FocusOut, 0, false};
+const Input kInterrupt{Input::Interrupt, 0, false};
+
+std::string Describe(const std::vector<Input>& inputs) {
+    std::string text;
+    for (const Input& input : inputs) {
+        text += "{" + std::to_string(input.kind) + " " + std::to_string(input.virtualKey) +
+                (input.alt ? " alt" : "") + "} ";
+    }
+    return text;
+}
+
+// What the bytes give once they have all arrived together and the wait is over.
+std::vector<Input> Decode(const std::string& bytes) {
+    InputDecoder decoder;
+    std::vector<Input> out;
+    decoder.feed(bytes, 1000, out);
+    decoder.expire(1000 + InputDecoder::escapeWait, out);
+    return out;
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Input> expected;
+};
+
+TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
+    const DecodeCase cases[] = {
+        {"letters and digits", "aZ7", {Key('A'), Key('Z'), Key('7')}},
+        {"Enter, Tab, Backspace, space",
+         "\r\t\x7f ",
+         {Key(VK_RETURN), Key(VK_TAB), Key(VK_BACK), Key(VK_SPACE)}},
+        {"punctuation as on a US keyboard",
+         "-=[];',./`\\",
+         {Key(VK_OEM_MINUS), Key(VK_OEM_PLUS), Key(VK_OEM_4), Key(VK_OEM_6), Key(VK_OEM_1),
+          Key(VK_OEM_7), Key(VK_OEM_COMMA), Key(VK_OEM_PERIOD), Key(VK_OEM_2), Key(VK_OEM_3),
+          Key(VK_OEM_5)}},
+        {"shifted digits", "!)", {Key('1'), Key('0')}},
+        {"Escape alone", "\x1b", {Key(VK_ESCAPE)}},
+        {"Escape twice", "\x1b\x1b", {Key(VK_ESCAPE), Key(VK_ESCAPE)}},
+        {"Alt+Enter", "\x1b\r", {Key(VK_RETURN, true)}},
+        {"Alt+letter", "\x1bx", {Key('X', true)}},
+        {"Ctrl+C", "\x03", {kInterrupt}},
+        {"cursor keys",
+         "\x1b[A\x1b[B\x1b[C\x1b[D",
+         {Key(VK_UP), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT)}},
+        {"cursor keys in application mode", "\x1bOA\x1bOH", {Key(VK_UP), Key(VK_HOME)}},
+        {"Alt with a cursor key", "\x1b[1;3D", {Key(VK_LEFT, true)}},
+        {"Alt with Escape before a sequence", "\x1b\x1b[A", {Key(VK_ESCAPE), Key(VK_UP)}},
+        {"editing keys",
+         "\x1b[2~\x1b[3~\x1b[5~\x1b[6~\x1b[1~\x1b[4~",
+         {Key(VK_INSERT), Key(VK_DELETE), Key(VK_PRIOR), Key(VK_NEXT), Key(VK_HOME), Key(VK_END)}},
+        {"function keys",
+         "\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~\x1b[24~",
+         {Key(VK_F1), Key(VK_F4), Key(VK_F1 + 4), Key(VK_F1 + 5), Key(VK_F10), Key(VK_F12)}},
+        {"a key by its code", "\x1b[27u\x1b[13;3u", {Key(VK_ESCAPE), Key(VK_RETURN, true)}},
+        {"focus reports", "\x1b[O\x1b[I", {kFocusOut, kFocusIn}},
+        {"answers and unknown sequences", "\x1b[?1;2c\x1b[>0;95;0c\x1b[99x", {}},
+        {"a character beyond ASCII", "\xc3\xa9x\xe2\x82\xac", {Key('X')}},
+        {"a sequence broken off by Escape", "\x1b[12\x1b[B", {Key(VK_DOWN)}},
+        {"a sequence broken off by a control byte", "\x1b[1\r", {Key(VK_RETURN)}},
+        {"a sequence too long for a key, to its final byte, then a key",
+         "\x1b[" + std::string(100, '1') + "A" + "q",
+         {Key('Q')}},
+        {"Alt+[ alone", "\x1b[", {Key(VK_OEM_4, true)}},
+        {"an unfinished sequence", "\x1b[1;", {}},
+    };
+    for (const DecodeCase& c : cases) {
+        const std::vector<Input> got = Decode(c.bytes);
+        EXPECT_EQ(got, c.expected) << c.name << ": " << Describe(got);
+    }
+}
+
+TEST(TerminalInput, ALoneEscapeWaitsForTheRestOfASequenceAndNoLonger) {
+    InputDecoder decoder;
+    std::vector<Input> out;
+    decoder.feed("\x1b", 1000, out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(decoder.deadline().has_value());
+    EXPECT_EQ(*decoder.deadline(), 1000 + InputDecoder::escapeWait);
+    decoder.expire(1000 + InputDecoder::escapeWait - 1, out);
+    EXPECT_TRUE(out.empty()) << "Escape before the wait was over";
+    // The rest arrives within the wait, in pieces: one key, no Escape.
+    decoder.feed("[1", 1010, out);
+    decoder.feed(";3A", 1020, out);
+    EXPECT_EQ(out, std::vector<Input>{Key(VK_UP, true)});
+    EXPECT_FALSE(decoder.deadline().has_value());
+
+    out.clear();
+    decoder.feed("\x1b", 2000, out);
+    decoder.expire(2000 + InputDecoder::escapeWait, out);
+    EXPECT_EQ(out, std::vector<Input>{Key(VK_ESCAPE)});
+    // What comes after the wait is a key of its own.
+    out.clear();
+    decoder.feed("[A", 2100, out);
+    EXPECT_EQ(out, (std::vector<Input>{Key(VK_OEM_4), Key('A')}));
+}
+
+TEST(TerminalInput, AWaitStartsWithTheSequenceThatIsLeftUnfinished) {
+    InputDecoder decoder;
+    std::vector<Input> out;
+    decoder.feed("\x1b", 1000, out);
+    // The first sequence ends 30 ms later, and another begins at once.
+    decoder.feed("[A\x1b", 1030, out);
+    EXPECT_EQ(out, std::vector<Input>{Key(VK_UP)});
+    decoder.expire(1000 + InputDecoder::escapeWait, out);
+    EXPECT_EQ(out.size(), 1u) << "the second Escape's wait began at the first one's";
+    decoder.expire(1030 + InputDecoder::escapeWait, out);
+    EXPECT_EQ(out, (std::vector<Input>{Key(VK_UP), Key(VK_ESCAPE)}));
+}
+
+TEST(TerminalInput, RandomBytesInAnyPiecesLeaveLittleWaiting) {
+    std::mt19937 random(99);
+    InputDecoder decoder;
+    std::vector<Input> out;
+    std::uint32_t now = 0;
+    for (int piece = 0; piece < 20000; ++piece) {
+        std::string bytes(random() % 12, '\0');
+        for (char& b : bytes) {
+            b = random() % 3 == 0 ? '\x1b' : char(random());
+        }
+        now += random() % 60;
+        decoder.feed(bytes, now, out);
+        decoder.expire(now, out);
+        out.clear();
+    }
+    decoder.expire(now + InputDecoder::escapeWait, out);
+    EXPECT_FALSE(decoder.deadline().has_value()) << "bytes still waiting after the wait";
+}
+
+} // namespace
