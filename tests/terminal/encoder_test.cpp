@@ -5,6 +5,7 @@
 
 #include <vterm.h>
 
+#include <cstdio>
 #include <random>
 
 #include "screen/terminal/encoder.h"
@@ -41,12 +42,18 @@ class Emulator {
                 VTermScreenCell cell;
                 vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
                 const Cell& expected = grid.at(column, row);
-                const char32_t glyph = cell.chars[0] ? char32_t(cell.chars[0]) : U' ';
-                const bool same =
-                    glyph == expected.glyph && Of(cell.bg, false) == expected.background &&
-                    (expected.glyph == U' ' || Of(cell.fg, true) == expected.foreground);
-                if (!same) {
-                    where = "column " + std::to_string(column) + ", row " + std::to_string(row);
+                const Cell shown{cell.chars[0] ? char32_t(cell.chars[0]) : U' ', Of(cell.fg, true),
+                                 Of(cell.bg, false)};
+                // The same pixels, whichever of the blocks shows them.
+                if (!(shown == expected)) {
+                    char text[160];
+                    std::snprintf(text, sizeof text,
+                                  "column %d, row %d: U+%04X %08X on %08X, expected U+%04X %08X "
+                                  "on %08X",
+                                  column, row, unsigned(shown.glyph), shown.foreground,
+                                  shown.background, unsigned(expected.glyph), expected.foreground,
+                                  expected.background);
+                    where = text;
                     return false;
                 }
             }
@@ -72,7 +79,7 @@ Colour RandomColour(std::mt19937& random, ColourMode mode) {
 }
 
 void ChangeSomeCells(CellGrid& grid, std::mt19937& random, ColourMode mode, int changes) {
-    const char32_t glyphs[] = {U' ', upperHalf, lowerHalf, U'a', U'\u2500', U'\u2026'};
+    const char32_t glyphs[] = {U' ', upperHalf, lowerHalf, fullBlock, U'a', U'\u2500', U'\u2026'};
     for (int i = 0; i < changes; ++i) {
         Cell& cell =
             grid.at(int(random() % unsigned(grid.columns)), int(random() % unsigned(grid.rows)));

@@ -118,6 +118,9 @@ bool Capture::Halves(int column, int row, std::uint32_t& top, std::uint32_t& bot
         top = cell.background;
         bottom = cell.foreground;
         return true;
+    case U'\u2588':
+        top = bottom = cell.foreground;
+        return true;
     default:
         return false;
     }

@@ -33,8 +33,8 @@ struct Capture {
         return cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
     }
     std::string Row(int row) const; // its text, UTF-8
-    // The colours of the cell's upper and lower half when it shows pixels (a half block or a
-    // blank); false for a character.
+    // The colours of the cell's upper and lower half when it shows pixels (a blank, a half or
+    // a full block); false for a character.
     bool Halves(int column, int row, std::uint32_t& top, std::uint32_t& bottom) const;
 };
 

@@ -13,15 +13,51 @@ namespace standin::terminal {
 
 constexpr char32_t upperHalf = U'\u2580'; // the upper half block
 constexpr char32_t lowerHalf = U'\u2584'; // the lower half block
+constexpr char32_t fullBlock = U'\u2588';
 
 struct Cell {
     char32_t glyph = U' ';
     Colour foreground = defaultColour; // unused by a blank
     Colour background = defaultColour;
 
+    // Whether the cell shows two pixels (a blank, a half or a full block), and their colours.
+    bool halves(Colour& top, Colour& bottom) const {
+        switch (glyph) {
+        case U' ':
+            top = bottom = background;
+            return true;
+        case U'\u2580':
+            top = foreground;
+            bottom = background;
+            return true;
+        case U'\u2584':
+            top = background;
+            bottom = foreground;
+            return true;
+        case U'\u2588':
+            top = bottom = foreground;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The same on the screen, however it is drawn.
     bool operator==(const Cell& other) const {
-        return glyph == other.glyph && background == other.background &&
-               (glyph == U' ' || foreground == other.foreground);
+        if (glyph == other.glyph && background == other.background &&
+            foreground == other.foreground) {
+            return true;
+        }
+        Colour top = 0, bottom = 0, otherTop = 0, otherBottom = 0;
+        const bool pixels = halves(top, bottom);
+        if (pixels != other.halves(otherTop, otherBottom)) {
+            return false;
+        }
+        if (pixels) {
+            return top == otherTop && bottom == otherBottom;
+        }
+        return glyph == other.glyph && foreground == other.foreground &&
+               background == other.background;
     }
 };
 

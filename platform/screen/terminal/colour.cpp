@@ -26,6 +26,25 @@ constexpr std::array<std::uint8_t, 256> nearestLevels() {
 }
 constexpr std::array<std::uint8_t, 256> levelOf = nearestLevels();
 
+constexpr std::uint32_t entryColour(int index) {
+    if (index >= 232) {
+        const std::uint32_t grey = std::uint32_t(8 + 10 * (index - 232));
+        return grey << 16 | grey << 8 | grey;
+    }
+    const int cube = index - 16;
+    return std::uint32_t(cubeLevels[cube / 36]) << 16 |
+           std::uint32_t(cubeLevels[cube / 6 % 6]) << 8 | std::uint32_t(cubeLevels[cube % 6]);
+}
+
+constexpr std::array<std::uint32_t, 256> entryColours() {
+    std::array<std::uint32_t, 256> table{};
+    for (int index = 16; index < 256; ++index) {
+        table[std::size_t(index)] = entryColour(index);
+    }
+    return table;
+}
+constexpr std::array<std::uint32_t, 256> entries = entryColours();
+
 int square(int v) {
     return v * v;
 }
@@ -47,13 +66,7 @@ ColourMode colourModeFor(const char* colorterm) {
 }
 
 std::uint32_t paletteColour(int index) {
-    if (index >= 232) {
-        const std::uint32_t grey = std::uint32_t(8 + 10 * (index - 232));
-        return grey << 16 | grey << 8 | grey;
-    }
-    const int cube = index - 16;
-    return std::uint32_t(cubeLevels[cube / 36]) << 16 |
-           std::uint32_t(cubeLevels[cube / 6 % 6]) << 8 | std::uint32_t(cubeLevels[cube % 6]);
+    return entries[std::size_t(index & 0xFF)];
 }
 
 int nearestPaletteEntry(std::uint32_t rgb) {

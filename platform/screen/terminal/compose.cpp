@@ -121,6 +121,20 @@ CellBox clientCells(const RECT& client, int factor) {
     return {across.first, top, across.end, bottom};
 }
 
+Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode) {
+    if (mode == ColourMode::TrueColour) {
+        return rgb & 0xFFFFFF;
+    }
+    constexpr std::uint32_t present = 0x80000000;
+    rgb &= 0xFFFFFF;
+    const std::size_t slot = (rgb * 2654435761u) >> (32 - cacheBits);
+    if (cachedColours_[slot] != (rgb | present)) {
+        cachedColours_[slot] = rgb | present;
+        cachedEntries_[slot] = std::uint8_t(nearestPaletteEntry(rgb));
+    }
+    return paletteFlag | cachedEntries_[slot];
+}
+
 void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
     const RECT& to = window.destination;
     const LONG destinationWidth = to.right - to.left;
@@ -154,7 +168,7 @@ void Composer::samplePicture(const Layout& layout, const ShownWindow& window, Co
             window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
         Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(layout.columns);
         for (int x = across.first; x < across.end; ++x) {
-            out[x] = terminalColour(source[sourceColumns_[std::size_t(x - across.first)]], mode);
+            out[x] = colourFor(source[sourceColumns_[std::size_t(x - across.first)]], mode);
         }
     }
 }
@@ -171,7 +185,7 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
             const RECT& client = window.state.client;
             const Span across = halfCellsOf(client.left, client.right, layout.factor);
             const Span down = halfCellsOf(client.top, client.bottom, layout.factor);
-            const Colour black = terminalColour(0, mode);
+            const Colour black = colourFor(0, mode);
             for (int y = std::max(down.first, 0); y < std::min(down.end, halfRows); ++y) {
                 for (int x = std::max(across.first, 0); x < std::min(across.end, columns); ++x) {
                     halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = black;

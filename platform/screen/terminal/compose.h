@@ -47,9 +47,15 @@ class Composer {
 
   private:
     void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
+    // terminalColour, with the palette entries of the colours seen last kept at hand.
+    Colour colourFor(std::uint32_t rgb, ColourMode mode);
 
     std::vector<Colour> halfCells_; // columns x (2 * rows)
     std::vector<int> sourceColumns_;
+    // A colour's slot: its hash; a slot holds the colour with a flag, and its entry.
+    static constexpr int cacheBits = 15;
+    std::vector<std::uint32_t> cachedColours_ = std::vector<std::uint32_t>(1u << cacheBits);
+    std::vector<std::uint8_t> cachedEntries_ = std::vector<std::uint8_t>(1u << cacheBits);
 };
 
 // Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,

@@ -3,6 +3,7 @@
 // defaults).
 #include "screen/terminal/encoder.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace standin::terminal {
@@ -20,9 +21,67 @@ int glyphBytes(char32_t c) {
 
 } // namespace
 
+// The ways to draw a cell that look the same: two pixels show as the upper half block in the
+// top colour on the bottom one, or as the lower half block the other way round; two of one
+// colour as a blank on it, or as a full block in it. The terminal's default foreground is no
+// background colour, so a default half is always the background.
+int forms(const Cell& cell, Cell (&out)[2]) {
+    Colour top, bottom;
+    if (!cell.halves(top, bottom)) {
+        out[0] = cell;
+        return 1;
+    }
+    if (top == bottom) {
+        out[0] = {U' ', defaultColour, top};
+        if (top == defaultColour) {
+            return 1;
+        }
+        out[1] = {fullBlock, top, defaultColour};
+        return 2;
+    }
+    const Cell upper{upperHalf, top, bottom}, lower{lowerHalf, bottom, top};
+    if (top == defaultColour) {
+        out[0] = lower;
+        return 1;
+    }
+    out[0] = upper;
+    if (bottom == defaultColour) {
+        return 1;
+    }
+    out[1] = lower;
+    return 2;
+}
+
+int Encoder::Pen::cost(const Cell& cell) const {
+    // A blank shows no foreground, a full block no background.
+    return (cell.glyph != U' ' && (!foregroundKnown || cell.foreground != foreground)) +
+           (cell.glyph != fullBlock && (!backgroundKnown || cell.background != background));
+}
+
+Encoder::Pen Encoder::Pen::after(const Cell& cell) const {
+    Pen pen = *this;
+    if (cell.glyph != U' ') {
+        pen.foreground = cell.foreground;
+        pen.foregroundKnown = true;
+    }
+    if (cell.glyph != fullBlock) {
+        pen.background = cell.background;
+        pen.backgroundKnown = true;
+    }
+    return pen;
+}
+
+Cell Encoder::cheapestForm(const Cell& cell) const {
+    Cell options[2];
+    if (forms(cell, options) == 2 && pen_.cost(options[1]) < pen_.cost(options[0])) {
+        return options[1];
+    }
+    return options[0];
+}
+
 void Encoder::forget() {
     known_ = false;
-    foregroundKnown_ = backgroundKnown_ = false;
+    pen_ = Pen{};
     cursorColumn_ = cursorRow_ = -1;
 }
 
@@ -47,26 +106,24 @@ void Encoder::appendColour(Colour colour, bool foreground, std::string& out) {
 
 void Encoder::setColours(const Cell& cell, std::string& out) {
     const bool foreground =
-        cell.glyph != U' ' && (!foregroundKnown_ || cell.foreground != foreground_);
-    const bool background = !backgroundKnown_ || cell.background != background_;
+        cell.glyph != U' ' && (!pen_.foregroundKnown || cell.foreground != pen_.foreground);
+    const bool background =
+        cell.glyph != fullBlock && (!pen_.backgroundKnown || cell.background != pen_.background);
     if (!foreground && !background) {
         return;
     }
     out += "\x1b[";
     if (foreground) {
         appendColour(cell.foreground, true, out);
-        foreground_ = cell.foreground;
-        foregroundKnown_ = true;
     }
     if (background) {
         if (foreground) {
             out += ';';
         }
         appendColour(cell.background, false, out);
-        background_ = cell.background;
-        backgroundKnown_ = true;
     }
     out += 'm';
+    pen_ = pen_.after(cell);
 }
 
 void Encoder::moveTo(int column, int row, const CellGrid& next, std::string& out) {
@@ -80,15 +137,12 @@ void Encoder::moveTo(int column, int row, const CellGrid& next, std::string& out
         const int moveBytes = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
         int drawBytes = 0;
         for (int c = cursorColumn_; c < column && drawBytes <= moveBytes; ++c) {
-            const Cell& cell = next.at(c, row);
-            const bool sameColours =
-                backgroundKnown_ && cell.background == background_ &&
-                (cell.glyph == U' ' || (foregroundKnown_ && cell.foreground == foreground_));
-            drawBytes += sameColours ? glyphBytes(cell.glyph) : moveBytes + 1;
+            const Cell cell = cheapestForm(next.at(c, row));
+            drawBytes += pen_.cost(cell) == 0 ? glyphBytes(cell.glyph) : moveBytes + 1;
         }
         if (drawBytes < moveBytes) {
             for (int c = cursorColumn_; c < column; ++c) {
-                appendUtf8(out, next.at(c, row).glyph);
+                appendUtf8(out, cheapestForm(next.at(c, row)).glyph);
             }
         } else {
             out += "\x1b[";
@@ -115,11 +169,14 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
     }
     for (int row = 0; row < next.rows; ++row) {
         for (int column = 0; column < next.columns; ++column) {
-            const Cell& cell = next.at(column, row);
-            if (!all && cell == shown_.at(column, row)) {
+            if (!all && next.at(column, row) == shown_.at(column, row)) {
                 continue;
             }
             moveTo(column, row, next, out);
+            const Cell cell = cheapestForm(next.at(column, row));
+            if (!all) {
+                shown_.at(column, row) = cell;
+            }
             setColours(cell, out);
             appendUtf8(out, cell.glyph);
             // At the last column the cursor waits for the next character: its place is unsure.
@@ -128,7 +185,9 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
             }
         }
     }
-    shown_ = next;
+    if (all) {
+        shown_ = next;
+    }
     known_ = true;
 }
 

@@ -21,6 +21,9 @@ class Encoder {
     void forget();
 
   private:
+    // Of the ways to draw `cell` that look the same, the one that needs the fewest colour
+    // changes now.
+    Cell cheapestForm(const Cell& cell) const;
     void moveTo(int column, int row, const CellGrid& next, std::string& out);
     void setColours(const Cell& cell, std::string& out);
     void appendColour(Colour colour, bool foreground, std::string& out);
@@ -28,11 +31,19 @@ class Encoder {
     ColourMode mode_;
     CellGrid shown_;
     bool known_ = false;
-    // The terminal's current colours and cursor; unknown where the flags say so.
-    Colour foreground_ = defaultColour;
-    Colour background_ = defaultColour;
-    bool foregroundKnown_ = false;
-    bool backgroundKnown_ = false;
+    // The terminal's current colours, unknown where the flags say so.
+    struct Pen {
+        Colour foreground = defaultColour;
+        Colour background = defaultColour;
+        bool foregroundKnown = false;
+        bool backgroundKnown = false;
+
+        // How many colour changes drawing `cell` needs.
+        int cost(const Cell& cell) const;
+        Pen after(const Cell& cell) const;
+    };
+    Pen pen_;
+    // The cursor; -1 where unknown.
     int cursorColumn_ = -1; // -1: unknown
     int cursorRow_ = -1;
 };

@@ -1,0 +1,162 @@
+// The terminal screen's work per frame: composing the cells from the presented picture and
+// encoding what changed, for the framed window on a 160x50 terminal and full screen on a
+// 240x67 one, on the demo's own consecutive frames. Beside the time, the bytes of a steady frame
+// against those of a full redraw (the goal: at most a third; encoding at most 0.5 ms).
+#include <benchmark/benchmark.h>
+
+#include <windows.h>
+#include <d3d8.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/demo.h"
+#include "app/window.h"
+#include "display/display.h"
+#include "scene/render.h"
+#include "scene/scene.h"
+#include "screen/terminal/compose.h"
+#include "screen/terminal/encoder.h"
+#include "testing.h"
+
+namespace {
+
+using namespace standin::terminal;
+
+constexpr int kFrames = 120;
+constexpr int kFirstFrame = 100; // past the start, where every frame is like the next
+
+// The demo's frames kFirstFrame on, as the running program draws them.
+const std::vector<std::vector<std::uint32_t>>& Frames() {
+    static const std::vector<std::vector<std::uint32_t>> frames = [] {
+        standin::testing::useHeadlessScreen({});
+        CWindow window(g_title, 640, 400);
+        CDisplay display(&window, g_backBufferWidth, g_backBufferHeight);
+        display.Init();
+        auto scene = std::make_unique<Scene>();
+        BuildScene(*scene, display);
+        std::vector<std::vector<std::uint32_t>> out;
+        int clock = 5000000;
+        IDirect3DSurface8* copy = nullptr;
+        display.device->CreateImageSurface(320, 200, D3DFMT_X8R8G8B8, &copy);
+        for (int k = 0; k < kFirstFrame + kFrames; ++k, clock = NextClock(clock)) {
+            RenderFrame(*scene, display, clock);
+            if (k < kFirstFrame) {
+                continue;
+            }
+            IDirect3DSurface8* back = nullptr;
+            display.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+            display.device->CopyRects(back, nullptr, 0, copy, nullptr);
+            back->Release();
+            D3DLOCKED_RECT locked{};
+            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+            std::vector<std::uint32_t> pixels(320 * 200);
+            for (int y = 0; y < 200; ++y) {
+                std::memcpy(&pixels[std::size_t(y) * 320],
+                            static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, 320 * 4);
+            }
+            copy->UnlockRect();
+            out.push_back(std::move(pixels));
+        }
+        copy->Release();
+        ReleaseScene(*scene);
+        return out;
+    }();
+    return frames;
+}
+
+// The desktop of a columns x rows terminal with the demo's window on it, framed and centred as
+// the program places it, or covering the screen.
+struct Desktop {
+    Layout layout;
+    std::vector<ShownWindow> windows;
+};
+
+Desktop MakeDesktop(int columns, int rows, bool fullScreen) {
+    Desktop desktop;
+    const ClientSize client = referenceClient(columns, rows);
+    desktop.layout = {columns, rows, fittingFactor(columns, rows, client)};
+    ShownWindow window;
+    window.state.id = 1;
+    window.state.title = g_title;
+    window.state.visible = true;
+    window.state.blackBackground = true;
+    if (fullScreen) {
+        window.state.form = standin::WindowForm::CoversScreen;
+        window.state.client = {0, 0, desktop.layout.width(), desktop.layout.height()};
+        window.state.outer = window.state.client;
+    } else {
+        RECT outer{0, 0, client.width, client.height};
+        AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+        const LONG x = (desktop.layout.width() - (outer.right - outer.left)) >> 1;
+        const LONG y = (desktop.layout.height() - (outer.bottom - outer.top)) >> 1;
+        window.state.outer = {x, y, x + outer.right - outer.left, y + outer.bottom - outer.top};
+        window.state.client = {x - outer.left, y - outer.top, x - outer.left + client.width,
+                               y - outer.top + client.height};
+    }
+    window.destination = window.state.client;
+    window.pictureWidth = 320;
+    window.pictureHeight = 200;
+    desktop.windows.push_back(window);
+    return desktop;
+}
+
+// Bytes of every frame after the first, and of a full redraw of each.
+void CountBytes(Desktop desktop, ColourMode mode, double& steady, double& full) {
+    Composer composer;
+    Encoder encoder(mode), redraw(mode);
+    CellGrid grid;
+    std::size_t steadyBytes = 0, fullBytes = 0;
+    for (int k = 0; k < kFrames; ++k) {
+        desktop.windows[0].pixels = Frames()[std::size_t(k)];
+        composer.compose(desktop.layout, desktop.windows, mode, nullptr, grid);
+        std::string bytes;
+        encoder.encode(grid, bytes);
+        std::string all;
+        redraw.forget();
+        redraw.encode(grid, all);
+        if (k > 0) {
+            steadyBytes += bytes.size();
+            fullBytes += all.size();
+        }
+    }
+    steady = double(steadyBytes) / (kFrames - 1);
+    full = double(fullBytes) / (kFrames - 1);
+}
+
+void TerminalFrame(benchmark::State& state) {
+    const int columns = int(state.range(0)), rows = int(state.range(1));
+    const bool fullScreen = state.range(2) != 0;
+    const ColourMode mode = state.range(3) ? ColourMode::TrueColour : ColourMode::Palette256;
+    Desktop desktop = MakeDesktop(columns, rows, fullScreen);
+    double steady = 0, full = 0;
+    CountBytes(desktop, mode, steady, full);
+
+    Composer composer;
+    Encoder encoder(mode);
+    CellGrid grid;
+    std::string bytes;
+    int k = 0;
+    for (auto _ : state) {
+        desktop.windows[0].pixels = Frames()[std::size_t(k)];
+        k = (k + 1) % kFrames;
+        bytes.clear();
+        composer.compose(desktop.layout, desktop.windows, mode, nullptr, grid);
+        encoder.encode(grid, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["steady_bytes"] = steady;
+    state.counters["full_bytes"] = full;
+    state.counters["ratio"] = steady / full;
+}
+// columns, rows, full screen, 24-bit colour
+BENCHMARK(TerminalFrame)
+    ->ArgNames({"columns", "rows", "full", "truecolour"})
+    ->Args({160, 50, 0, 1})
+    ->Args({160, 50, 0, 0})
+    ->Args({240, 67, 1, 1})
+    ->Args({240, 67, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
