@@ -73,7 +73,7 @@ void restoreTerminal() {
     if (taken.cutOff) {
         writeWithin(taken.output, cancelSequence, sizeof cancelSequence - 1, 200);
     }
-    writeWithin(taken.output, leaveSequence, sizeof leaveSequence - 1, 500);
+    writeWithin(taken.output, leaveSequence, sizeof leaveSequence - 1, 2000);
     ::tcsetattr(taken.input, TCSANOW, &taken.original);
 }
 

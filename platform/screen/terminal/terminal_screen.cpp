@@ -41,10 +41,11 @@ TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
 TerminalScreen::~TerminalScreen() = default;
 
 void TerminalScreen::readSize(bool reportChange) {
-    int columns = 80, rows = 24;
+    int columns = 0, rows = 0;
     if (!device_->size(columns, rows)) {
-        columns = std::max(layout_.columns, 1);
-        rows = std::max(layout_.rows, 1);
+        // A terminal that does not tell its size keeps the one it had, or gets a VT100's.
+        columns = layout_.columns > 0 ? layout_.columns : 80;
+        rows = layout_.rows > 0 ? layout_.rows : 24;
     }
     if (columns == layout_.columns && rows == layout_.rows) {
         return;
@@ -263,7 +264,8 @@ void TerminalScreen::messageBox(const std::string& caption, const std::string& t
     box_ = std::make_unique<BoxText>(BoxText{caption, text});
     stale_ = true;
     // A modal loop of its own: Enter or Escape dismiss the box, and so does a close request,
-    // which still reaches the program afterwards. Other input waits until the box is gone.
+    // which still reaches the program afterwards. Other keys are typed at the box and go no
+    // further; other input (focus, size) waits until the box is gone.
     std::deque<InputEvent> held;
     for (bool dismissed = false; !dismissed;) {
         waitEvent();
