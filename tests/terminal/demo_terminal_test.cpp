@@ -210,15 +210,6 @@ bool IsFrameGlyph(char32_t c) {
     return ::testing::AssertionSuccess();
 }
 
-bool AnyFrameGlyph(const Capture& capture) {
-    for (const CapturedCell& cell : capture.cells) {
-        if (IsFrameGlyph(cell.glyph)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class DemoTerminalTest : public ::testing::Test {
   protected:
     // The demo in a pane of columns x rows, with no graphical display, so that it chooses the
@@ -389,28 +380,26 @@ TEST_F(DemoTerminalTest, OnATallPaneThePictureLiesBetweenBandsInThe256ColourPale
     ExpectPictureOfSomeFrame(g, false);
 }
 
+// Whether every cell shows the picture: no frame, no cell in the terminal's own colours.
+bool FillsThePane(const Capture& c) {
+    for (int row = 0; row < c.rows; ++row) {
+        for (int column = 0; column < c.columns; ++column) {
+            std::uint32_t top, bottom;
+            if (!c.Halves(column, row, top, bottom) || top == kDefault || bottom == kDefault) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 TEST_F(DemoTerminalTest, AltEnterFillsThePaneAndAgainRestoresTheWindow) {
     ASSERT_NO_FATAL_FAILURE(Start(240, 67));
     const Geometry framed = Framed(240, 67, 4);
     WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(framed))); });
 
     session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
-    const Capture full = WaitForCapture([](const Capture& c) {
-        if (AnyFrameGlyph(c)) {
-            return false;
-        }
-        // Every cell shows the picture: no cell in the terminal's own colours.
-        for (int row = 0; row < c.rows; ++row) {
-            for (int column = 0; column < c.columns; ++column) {
-                std::uint32_t top, bottom;
-                if (!c.Halves(column, row, top, bottom) || top == kDefault || bottom == kDefault) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    });
-    EXPECT_FALSE(AnyFrameGlyph(full)) << "a frame in full screen";
+    EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane))) << "the picture does not fill the pane";
     ExpectPictureOfSomeFrame(FullScreen(240, 67, 4), true);
 
     session_->FocusBack();
@@ -431,6 +420,21 @@ TEST_F(DemoTerminalTest, AResizedPaneGetsTheWindowCentredAgain) {
         WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, after)); });
     EXPECT_TRUE(FrameAround(capture, after));
     EXPECT_TRUE(Moves()) << "no animation after the resize";
+}
+
+TEST_F(DemoTerminalTest, AfterAResizeInFullScreenTheWindowComesBackCentred) {
+    ASSERT_NO_FATAL_FAILURE(Start(160, 50));
+    WaitForCapture(
+        [&](const Capture& c) { return bool(FrameAround(c, ClientCells(Framed(160, 50, 5)))); });
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane))) << "no full screen";
+    ASSERT_TRUE(session_->Resize(100, 30)) << "the pane kept its size";
+    EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane))) << "full screen lost its fill";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    const Capture capture =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_TRUE(FrameAround(capture, cells));
 }
 
 TEST_F(DemoTerminalTest, WhileTheTerminalHasNoFocusThePictureStandsStill) {

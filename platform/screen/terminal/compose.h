@@ -21,6 +21,9 @@ struct ShownWindow {
     int pictureWidth = 0;
     int pictureHeight = 0;
     RECT destination{};
+    // The desktop changed its size while the window covered it: it is centred on the new one
+    // once it is framed again.
+    bool centreWhenFramed = false;
 };
 
 struct BoxText {

@@ -73,28 +73,40 @@ void TerminalScreen::readSize(bool reportChange) {
     resized.width = layout_.width();
     resized.height = layout_.height();
     pending_.push_back(resized);
-    // As a window manager does: a window that covered the screen covers the new one, and a
-    // framed window is centred on it again.
-    for (const ShownWindow& window : windows_) {
-        const WindowState& state = window.state;
-        if (!state.visible) {
+    // As a window manager does: a window that covers the screen covers the new one, and a
+    // framed window is centred on it again, as is one that covered it once it has its frame
+    // back.
+    for (ShownWindow& window : windows_) {
+        if (!window.state.visible) {
             continue;
         }
-        InputEvent place;
-        place.kind = InputKind::Resize;
-        place.window = state.id;
-        if (state.form == WindowForm::CoversScreen) {
-            place.rect = {0, 0, layout_.width(), layout_.height()};
+        if (window.state.form == WindowForm::CoversScreen) {
+            InputEvent cover;
+            cover.kind = InputKind::Resize;
+            cover.window = window.state.id;
+            cover.rect = {0, 0, layout_.width(), layout_.height()};
+            pending_.push_back(cover);
+            window.centreWhenFramed = true;
         } else {
-            const LONG outerWidth = state.outer.right - state.outer.left;
-            const LONG outerHeight = state.outer.bottom - state.outer.top;
-            const LONG dx = ((layout_.width() - outerWidth) >> 1) - state.outer.left;
-            const LONG dy = ((layout_.height() - outerHeight) >> 1) - state.outer.top;
-            place.rect = {state.client.left + dx, state.client.top + dy, state.client.right + dx,
-                          state.client.bottom + dy};
+            centre(window.state);
         }
-        pending_.push_back(place);
     }
+}
+
+void TerminalScreen::centre(const WindowState& state) {
+    const LONG dx =
+        ((layout_.width() - (state.outer.right - state.outer.left)) >> 1) - state.outer.left;
+    const LONG dy =
+        ((layout_.height() - (state.outer.bottom - state.outer.top)) >> 1) - state.outer.top;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    InputEvent place;
+    place.kind = InputKind::Resize;
+    place.window = state.id;
+    place.rect = {state.client.left + dx, state.client.top + dy, state.client.right + dx,
+                  state.client.bottom + dy};
+    pending_.push_back(place);
 }
 
 ShownWindow* TerminalScreen::findWindow(std::uintptr_t id) {
@@ -221,7 +233,19 @@ void TerminalScreen::dropOldKeys() {
     }
 }
 
+void TerminalScreen::placeRestoredWindows() {
+    // Between the program's calls: the window has its frame, and its place, back by now.
+    for (ShownWindow& window : windows_) {
+        if (window.centreWhenFramed && window.state.visible &&
+            window.state.form == WindowForm::Framed) {
+            window.centreWhenFramed = false;
+            centre(window.state);
+        }
+    }
+}
+
 bool TerminalScreen::pollEvent(InputEvent& event) {
+    placeRestoredWindows();
     refresh();
     if (pending_.empty()) {
         takeInput();

@@ -50,6 +50,10 @@ class TerminalScreen final : public Screen {
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
     void readSize(bool reportChange);
+    // Moves a framed window to the middle of the desktop, unless it is there.
+    void centre(const WindowState& state);
+    // Centres the windows that were restored from covering a screen that has changed since.
+    void placeRestoredWindows();
     // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
     // then it goes once the terminal has taken that one.
     void refresh();
