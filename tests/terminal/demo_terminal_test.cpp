@@ -498,6 +498,55 @@ INSTANTIATE_TEST_SUITE_P(, WayOutTest,
                                            WayOut{"Abort", SIGABRT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBack) {
+    // Job control needs an interactive shell: the demo is started from one, as a user does.
+    session_ = std::make_unique<TmuxSession>(100, 30);
+    if (!session_->ok()) {
+        GTEST_SKIP() << session_->failure();
+    }
+    if (std::system("command -v bash >/dev/null") != 0) {
+        GTEST_SKIP() << "needs bash";
+    }
+    session_->Tmux({"respawn-pane", "-k", "-t", "demo:0.0",
+                    "env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor PS1='$ ' bash --norc "
+                    "--noprofile -i"});
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "-l", Quote(DEMO_PROGRAM)});
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Enter"});
+    ASSERT_TRUE(WaitUntil([&] { return (pid_ = session_->ProgramPid("demo")) > 0; }, 30s));
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    auto modes = [&] { return session_->Query("#{alternate_on} #{cursor_flag}"); };
+
+    kill(pid_, SIGTSTP);
+    EXPECT_TRUE(WaitUntil([&] { return modes() == "0 1\n"; }, 30s))
+        << "the terminal is not given back while the demo is stopped";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "fg", "Enter"});
+    EXPECT_TRUE(WaitUntil([&] { return modes() == "1 0\n"; }, 30s))
+        << "the terminal is not taken again";
+    const Capture capture =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_TRUE(FrameAround(capture, cells)) << "the window is not drawn again";
+    EXPECT_TRUE(Moves()) << "no animation after it continued";
+
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    EXPECT_TRUE(WaitUntil([&] { return modes() == "0 1\n"; }, 30s));
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "-l", "echo \"status=$?\""});
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Enter"});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const Capture c = session_->CaptureNow();
+            for (int row = 0; row < c.rows; ++row) {
+                if (c.Row(row).starts_with("status=0")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        30s))
+        << "no exit status 0";
+    pid_ = -1;
+}
+
 TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
     ASSERT_NO_FATAL_FAILURE(Start(100, 30));
     const Cells cells = ClientCells(Framed(100, 30, 8));

@@ -1,6 +1,6 @@
 // The terminal device: termios raw mode, xterm's alternate screen (1049), cursor (25), autowrap
 // (7) and focus report (1004) modes, and the signal handlers that give the terminal back on
-// every way out.
+// every way out and while the program is stopped.
 #include "screen/terminal/terminal_device.h"
 
 #include <fcntl.h>
@@ -31,6 +31,7 @@ constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRA
 // What the signal handlers need, set while a terminal is taken over.
 struct TakenTerminal {
     termios original{};
+    termios raw{};
     int input = -1;
     int output = -1;
     int wakeWrite = -1;
@@ -90,6 +91,32 @@ void onCloseSignal(int signal) {
     errno = saved;
 }
 
+// A stop (kill -TSTP, or a shell's job control): the terminal back while stopped, and taken
+// again, to be drawn anew, once continued.
+void onStopSignal(int signal) {
+    const int saved = errno;
+    restoreTerminal();
+    struct sigaction ours {
+    }, stop{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    ::sigaction(signal, &stop, &ours);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal); // stops here until SIGCONT
+    ::sigaction(signal, &ours, nullptr);
+    taken.active = 1;
+    ::tcsetattr(taken.input, TCSANOW, &taken.raw);
+    writeWithin(taken.output, enterSequence, sizeof enterSequence - 1, 1000);
+    const char code = 'r';
+    if (taken.wakeWrite >= 0) {
+        [[maybe_unused]] ssize_t ignored = ::write(taken.wakeWrite, &code, 1);
+    }
+    errno = saved;
+}
+
 // A crash or a failed assertion: the terminal back first, then the signal as it was handled
 // before (a sanitizer's report, a core dump).
 void onCrashSignal(int signal) {
@@ -111,6 +138,7 @@ void handleSignals() {
         handle(signal, onCloseSignal, SA_RESTART);
     }
     handle(SIGWINCH, onCloseSignal, SA_RESTART);
+    handle(SIGTSTP, onStopSignal, SA_RESTART);
     for (int signal : crashSignals) {
         handle(signal, onCrashSignal, SA_RESTART);
     }
@@ -121,6 +149,7 @@ void releaseSignals() {
         ::sigaction(signal, &taken.previous[signal], nullptr);
     }
     ::sigaction(SIGWINCH, &taken.previous[SIGWINCH], nullptr);
+    ::sigaction(SIGTSTP, &taken.previous[SIGTSTP], nullptr);
     for (int signal : crashSignals) {
         ::sigaction(signal, &taken.previous[signal], nullptr);
     }
@@ -176,6 +205,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
     ::cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    taken.raw = raw;
     taken.active = 1;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     writeWithin(device->output_, enterSequence, sizeof enterSequence - 1, 1000);
@@ -274,7 +304,9 @@ TerminalDevice::Signals TerminalDevice::takeSignals() {
     ssize_t got;
     while ((got = ::read(wakeRead_, codes, sizeof codes)) > 0) {
         for (ssize_t i = 0; i < got; ++i) {
-            (codes[i] == 'w' ? signals.resize : signals.close) = true;
+            (codes[i] == 'w'   ? signals.resize
+             : codes[i] == 'r' ? signals.redraw
+                               : signals.close) = true;
         }
     }
     if (inputGone_ && !hangUpReported_) {

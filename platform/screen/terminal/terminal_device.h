@@ -36,6 +36,7 @@ class TerminalDevice {
     struct Signals {
         bool close = false;  // SIGINT, SIGTERM or SIGHUP, or the end of input
         bool resize = false; // SIGWINCH
+        bool redraw = false; // continued after a stop: the terminal shows none of the frame
     };
     Signals takeSignals();
 

@@ -174,8 +174,9 @@ void TerminalScreen::refresh() {
 
 void TerminalScreen::takeInput() {
     const TerminalDevice::Signals signals = device_->takeSignals();
-    if (signals.resize) {
+    if (signals.resize || signals.redraw) {
         encoder_.forget(); // the terminal may have moved or dropped what it showed
+        stale_ = true;
         readSize(true);
     }
     if (signals.close) {
