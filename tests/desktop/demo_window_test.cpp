@@ -409,7 +409,8 @@ TEST_F(DemoWindowTest, AMinimisedWindowComesBackInPlaceWithItsPicture) {
     const Geometry framed = CentredClient(1024, 768, 640, 480);
     ExpectPicture(framed, 40, "before");
     session_->Tool("xdotool windowminimize --sync " + window_);
-    EXPECT_TRUE(session_->DemoWindows().empty()) << "still on the screen";
+    EXPECT_TRUE(WaitUntil([&] { return session_->DemoWindows().empty(); }, kPatience))
+        << "still on the screen";
     session_->Tool("wmctrl -i -a " + window_);
     EXPECT_EQ(Describe(WaitForClient(framed)), Describe(framed));
     ExpectPicture(framed, 40, "after");
