@@ -23,7 +23,7 @@ const milliseconds kPatience(20000);
 class RunningDemo {
   public:
     explicit RunningDemo(WineSession& session) : session_(session) {
-        pid_ = session.Start("demo.exe", {}, "demo.log", "trace+d3d8");
+        pid_ = session.Start(DEMO_EXE, {}, "demo.log", "trace+d3d8");
     }
     ~RunningDemo() { session_.WaitForExit(pid_, milliseconds(0)); }
 

@@ -108,7 +108,7 @@ TEST(RenderFrame, WinesDirect3DAndTheStandInDrawTheSamePictures) {
         std::string windowsPicture = session.directory() + "/" + name + "-wine.png";
         std::vector<std::string> windowsArguments = arguments;
         windowsArguments.insert(windowsArguments.end(), {"--out", windowsPicture});
-        ASSERT_EQ(session.Run("tools/render-frame.exe", windowsArguments, name + "-wine.log",
+        ASSERT_EQ(session.Run(RENDER_FRAME_EXE, windowsArguments, name + "-wine.log",
                               std::chrono::milliseconds(60000)),
                   0)
             << ReadFile(session.directory() + "/" + name + "-wine.log");
