@@ -155,11 +155,17 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME ${DEMO_ZIP_NAME})
 else()
   set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME ${DEMO_DEB_FILE_NAME})
+  if(DEMO_DEB_FILE_NAME)
+    set(CPACK_DEBIAN_FILE_NAME ${DEMO_DEB_FILE_NAME})
+  else()
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # no dpkg here to name the architecture
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the programs load, found by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
+# A source package, should one be asked for: the sources as git has them, without the builds.
+set(CPACK_SOURCE_IGNORE_FILES "/[.]git(/|$)" "/build[^/]*/" "/dist/" "/out/")
 include(CPack)
