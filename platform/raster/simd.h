@@ -32,6 +32,9 @@ inline constexpr int kLanes = kBlockColumns * kBlockRows;
 
 using Floats = float __attribute__((vector_size(4 * kLanes)));
 using Ints = std::int32_t __attribute__((vector_size(4 * kLanes)));
+// Lanes in double precision. Only ever used inside one function, with __builtin_convertvector:
+// passed by value, vectors wider than the target's registers would change the calling convention.
+using Doubles = double __attribute__((vector_size(8 * kLanes)));
 
 inline Floats splat(float value) {
     return Floats{} + value;
@@ -69,6 +72,9 @@ inline Ints select(Ints mask, Ints ifSet, Ints ifClear) {
 
 inline std::int32_t roundToInt(float value) {
     return _mm_cvt_ss2si(_mm_set_ss(value));
+}
+inline std::int32_t roundToInt(double value) {
+    return _mm_cvtsd_si32(_mm_set_sd(value));
 }
 inline Ints roundToInts(Floats value) {
     return Ints(_mm256_cvtps_epi32(value));
@@ -123,6 +129,9 @@ inline Ints packColor(Ints red, Ints green, Ints blue) {
 inline std::int32_t roundToInt(float value) {
     return _mm_cvt_ss2si(_mm_set_ss(value));
 }
+inline std::int32_t roundToInt(double value) {
+    return _mm_cvtsd_si32(_mm_set_sd(value));
+}
 inline Ints roundToInts(Floats value) {
     return Ints(_mm_cvtps_epi32(value));
 }
@@ -167,6 +176,9 @@ inline Ints packColor(Ints red, Ints green, Ints blue) {
 #else
 
 inline std::int32_t roundToInt(float value) {
+    return std::int32_t(std::lrint(value));
+}
+inline std::int32_t roundToInt(double value) {
     return std::int32_t(std::lrint(value));
 }
 
