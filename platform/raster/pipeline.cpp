@@ -161,7 +161,10 @@ void Pipeline::transformVertices(const Viewport& viewport, const Source& source,
             color = Ints(rows[3]);
         } else if (stream.colorOffset >= 0) {
             for (int lane = 0; lane < 4; ++lane) {
-                std::memcpy(&color[lane], lanes[lane] + stream.colorOffset, sizeof(std::int32_t));
+                // Clang takes no address of a vector's element.
+                std::int32_t value;
+                std::memcpy(&value, lanes[lane] + stream.colorOffset, sizeof value);
+                color[lane] = value;
             }
         }
 
