@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     channel: null,
     active: true,
     boxOpen: false,
+    held: null, // a Map: the code and key of each key down
     viewport: {width: 0, height: 0},
     presents: 0,
     listeners: [],
@@ -60,6 +61,11 @@ mergeInto(LibraryManager.library, {
         // A message box takes the keys while it is up.
         return;
       }
+      if (down) {
+        Desktop.held.set(event.code, event.key);
+      } else {
+        Desktop.held.delete(event.code);
+      }
       Desktop.push({
         kind: down ? 0 : 1,
         alt: event.altKey,
@@ -67,6 +73,15 @@ mergeInto(LibraryManager.library, {
         code: String(event.code || ''),
         key: String(event.key || ''),
       });
+    },
+
+    // Keys that go up while another window has the focus are never reported to the page, so
+    // whatever is held goes up as the focus leaves: no Alt stays down behind the program's back.
+    releaseHeld: function() {
+      Desktop.held.forEach(function(key, code) {
+        Desktop.push({kind: 1, alt: false, composing: false, code: code, key: key});
+      });
+      Desktop.held.clear();
     },
 
     // The viewport is the screen: a new size is a new resolution. A window that covered the old
@@ -230,13 +245,17 @@ mergeInto(LibraryManager.library, {
     }
     Desktop.root = Desktop.makeRoot();
     Desktop.windows = new Map();
+    Desktop.held = new Map();
     Desktop.channel = new MessageChannel();
     Desktop.channel.port1.onmessage = Desktop.wake;
     Desktop.viewport = {width: window.innerWidth, height: window.innerHeight};
     Desktop.listen(window, 'keydown', function(event) { Desktop.keyEvent(true, event); }, true);
     Desktop.listen(window, 'keyup', function(event) { Desktop.keyEvent(false, event); }, true);
     Desktop.listen(window, 'focus', Desktop.checkActive);
-    Desktop.listen(window, 'blur', Desktop.checkActive);
+    Desktop.listen(window, 'blur', function() {
+      Desktop.releaseHeld();
+      Desktop.checkActive();
+    });
     Desktop.listen(document, 'visibilitychange', Desktop.checkActive);
     Desktop.listen(window, 'resize', Desktop.checkViewport);
     Desktop.listen(document, 'fullscreenchange', function() {
@@ -426,10 +445,14 @@ mergeInto(LibraryManager.library, {
 
   web_wait_event__deps: ['$Desktop'],
   web_wait_event: function() {
-    if (Desktop.queue.length > 0) {
-      return;
-    }
-    return Asyncify.handleSleep(function(wakeUp) { Desktop.waiter = wakeUp; });
+    // Through handleSleep every time: it is called again as the program's stack is rewound.
+    return Asyncify.handleSleep(function(wakeUp) {
+      if (Desktop.queue.length > 0) {
+        wakeUp(); // at once: the program does not sleep
+      } else {
+        Desktop.waiter = wakeUp;
+      }
+    });
   },
 
   web_now: function() { return performance.now(); },
