@@ -34,9 +34,7 @@ int main() {
     std::vector<double> perFrame;
     for (int repetition = 0; repetition < kRepetitions; ++repetition) {
         // The page gets its thread back between repetitions, as the demo gives it every frame.
-#ifndef NO_SLEEP
         emscripten_sleep(0);
-#endif
         const double start = emscripten_get_now();
         for (int frame = 0; frame < kFrames; ++frame) {
             RenderFrame(*scene, display, kSteadyClock);
