@@ -8,8 +8,8 @@ import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {
-  openDemo, patience, presentsDuring, readWindow, renderFrame, startBrowser, title, waitForEnd,
-  waitForPresents,
+  openDemo, patience, presentsDuring, readWindow, renderFrame, startBrowser, takeFocusFrom, title,
+  waitForEnd, waitForPresents,
 } from './harness.js';
 
 let session;
@@ -145,6 +145,66 @@ describe('the pictures', () => {
       rmSync(folder, {recursive: true, force: true});
     }
   });
+
+  for (const scale of [1.25, 1.5, 2]) {
+    test(`at a device pixel ratio of ${scale} each of the picture's pixels stays a sharp block`,
+         async () => {
+      await withDemo(1280, 800, {deviceScaleFactor: scale}, async (page, {context}) => {
+        // Paused, so that the canvas keeps one picture while it is read and photographed.
+        await takeFocusFrom(page, context);
+        await page.waitForTimeout(200);
+        const shot = (await page.screenshot({scale: 'device'})).toString('base64');
+        const result = await page.evaluate(async (png) => {
+          const picture = document.querySelector('canvas.demo-picture');
+          // Where the picture lies on the device's pixels: its edges lie on them (to the precision
+          // of the layout's units, 1/64 of a pixel).
+          const ratio = devicePixelRatio, r = picture.getBoundingClientRect();
+          const edges = [r.left, r.top, r.right, r.bottom].map((v) => v * ratio);
+          const rounded = edges.map(Math.round);
+          if (edges.some((v, i) => Math.abs(v - rounded[i]) > 0.05)) {
+            return {edges};
+          }
+          const [left, top, right, bottom] = rounded;
+          const source = picture.getContext('2d').getImageData(0, 0, 320, 200).data;
+          const image = new Image();
+          image.src = `data:image/png;base64,${png}`;
+          await image.decode();
+          const width = right - left, height = bottom - top;
+          const work = document.createElement('canvas');
+          work.width = width;
+          work.height = height;
+          const context = work.getContext('2d');
+          context.drawImage(image, -left, -top);
+          const shown = context.getImageData(0, 0, width, height).data;
+          // Each pixel on the screen has the colour of the picture's pixel under it, or of one
+          // beside it where the stretch rounds a boundary the other way: never a blend. (The
+          // outermost rows and columns may mix with the frame where the layout's units cannot
+          // hold the device's pixel edges exactly.)
+          let blended = 0;
+          for (let y = 1; y < height - 1; y++) {
+            for (let x = 1; x < width - 1; x++) {
+              const at = (y * width + x) * 4;
+              const sx = Math.floor((x + 0.5) * 320 / width);
+              const sy = Math.floor((y + 0.5) * 200 / height);
+              let match = false;
+              for (let dy = -1; dy <= 1 && !match; dy++) {
+                for (let dx = -1; dx <= 1 && !match; dx++) {
+                  const px = Math.min(319, Math.max(0, sx + dx));
+                  const py = Math.min(199, Math.max(0, sy + dy));
+                  const from = (py * 320 + px) * 4;
+                  match = [0, 1, 2].every((c) => Math.abs(shown[at + c] - source[from + c]) <= 2);
+                }
+              }
+              blended += !match;
+            }
+          }
+          return {size: [width, height], blended};
+        }, shot);
+        assert.deepEqual(result.size, [640 * scale, 400 * scale], JSON.stringify(result));
+        assert.equal(result.blended, 0);
+      });
+    });
+  }
 });
 
 describe('the keys', () => {
@@ -246,6 +306,28 @@ describe('the keys', () => {
       assert.equal((await waitForEnd(page)).exitCode, 0);
     });
   });
+  test('the browser\'s own action is prevented for the keys the program uses, and no others',
+       async () => {
+    await withDemo(1280, 800, {}, async (page) => {
+      const keys = [
+        ['KeyA', 'a', false, false],
+        ['F5', 'F5', false, false],
+        ['Enter', 'Enter', false, false],
+        ['Tab', 'Tab', false, false],
+        ['AltLeft', 'Alt', true, true],
+        ['Enter', 'Enter', true, true],
+        ['Escape', 'Escape', false, true],
+      ];
+      const prevented = await page.evaluate((list) => list.map(([code, key, altKey]) => {
+        const down = new KeyboardEvent('keydown', {code, key, altKey, cancelable: true});
+        dispatchEvent(down);
+        dispatchEvent(new KeyboardEvent('keyup', {code, key, altKey, cancelable: true}));
+        return down.defaultPrevented;
+      }), keys);
+      assert.deepEqual(prevented, keys.map((key) => key[3]));
+      assert.equal((await waitForEnd(page)).exitCode, 0);
+    });
+  });
 });
 
 describe('the window and the page', () => {
@@ -260,12 +342,7 @@ describe('the window and the page', () => {
 
   test('losing the focus pauses the demo (no presents); regaining it resumes', async () => {
     await withDemo(1280, 800, {}, async (page, {context}) => {
-      // Headless Chromium tells every page that it has the focus unless told otherwise.
-      const cdp = await context.newCDPSession(page);
-      await cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
-      const other = await context.newPage();
-      await other.bringToFront();
-      await page.waitForFunction(() => !document.hasFocus(), null, {timeout: patience});
+      await takeFocusFrom(page, context);
       // A frame already under way may still be presented.
       await page.waitForTimeout(200);
       assert.equal(await presentsDuring(page, 1000), 0);

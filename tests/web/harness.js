@@ -54,8 +54,10 @@ export async function startBrowser() {
 // before any of its scripts, with `beforeArgument`.
 // `watch` sees the page before it loads.
 export async function openDemo(session, width, height,
-                               {before, beforeArgument, watch, presents = 3} = {}) {
-  const context = await session.browser.newContext({viewport: {width, height}});
+                               {before, beforeArgument, watch, presents = 3,
+                                deviceScaleFactor = 1} = {}) {
+  const context =
+      await session.browser.newContext({viewport: {width, height}, deviceScaleFactor});
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
@@ -68,6 +70,17 @@ export async function openDemo(session, width, height,
     await waitForPresents(page, presents);
   }
   return {context, page, errors};
+}
+
+// Takes the focus from the page (headless Chromium tells every page that it has the focus
+// unless told otherwise): the demo pauses.
+export async function takeFocusFrom(page, context) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => !document.hasFocus(), null, {timeout: patience});
+  return other;
 }
 
 export async function waitForPresents(page, count) {

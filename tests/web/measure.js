@@ -61,17 +61,24 @@ try {
   const demo = await openDemo(session, 1280, 800, {presents: 20});
   const {page, context} = demo;
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const metric = async (name) =>
-    (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === name).value;
+  // The main thread's idle share over `milliseconds`, from a sampling CPU profile.
+  const idleDuring = async (milliseconds) => {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', {interval: 200});
+    await cdp.send('Profiler.start');
+    await page.waitForTimeout(milliseconds);
+    const {profile} = await cdp.send('Profiler.stop');
+    const idle = new Set(profile.nodes.filter((node) => node.callFrame.functionName === '(idle)')
+                             .map((node) => node.id));
+    return profile.samples.filter((id) => idle.has(id)).length / profile.samples.length;
+  };
 
   // Visible: presents per second, the main thread's busy share and how long a task the page
   // queues waits for its turn.
-  const busyBefore = await metric('TaskDuration');
   const visible = await presentsDuring(page, 5000);
-  const busy = ((await metric('TaskDuration')) - busyBefore) / 5;
   row('Presents per second, visible (5 s)', (visible / 5).toFixed(1), 'at least 95');
-  row('Main thread busy while visible', `${(busy * 100).toFixed(0)}%`);
+  row('Main thread busy while visible (CPU profile, 3 s)',
+      `${((1 - await idleDuring(3000)) * 100).toFixed(0)}%`);
   const delays = await page.evaluate(async () => {
     const waits = [];
     const channel = new MessageChannel();
@@ -97,11 +104,10 @@ try {
     document.dispatchEvent(new Event('visibilitychange'));
   });
   await page.waitForTimeout(200);
-  const idleBefore = await metric('TaskDuration');
   const hidden = await presentsDuring(page, 5000);
-  const idle = ((await metric('TaskDuration')) - idleBefore) / 5;
   row('Presents per second, hidden (5 s)', (hidden / 5).toFixed(1), 'none');
-  row('Main thread busy while hidden', `${(idle * 100).toFixed(2)}%`);
+  row('Main thread busy while hidden (CPU profile, 3 s)',
+      `${((1 - await idleDuring(3000)) * 100).toFixed(1)}%`);
   await page.evaluate(() => {
     delete document.visibilityState;
     document.dispatchEvent(new Event('visibilitychange'));
@@ -109,6 +115,7 @@ try {
   await waitForPresents(page, (await page.evaluate(() => window.demo.presents)) + 10);
 
   if (soakSeconds > 0) {
+    await cdp.send('HeapProfiler.enable');
     const heap = async () => {
       await cdp.send('HeapProfiler.collectGarbage');
       const {usedSize} = await cdp.send('Runtime.getHeapUsage');

@@ -129,8 +129,9 @@ mergeInto(LibraryManager.library, {
     makeWindow: function(id) {
       var element = document.createElement('div');
       element.className = 'demo-window';
-      element.style.cssText = 'position:absolute;box-sizing:border-box;background:#c0c0c0;' +
-          'border:1px solid;border-color:#dfdfdf #404040 #404040 #dfdfdf;display:none';
+      // The frame's edges are shadows rather than a border, so that everything inside is
+      // placed from the window's own corner.
+      element.style.cssText = 'position:absolute;background:#c0c0c0;display:none';
       var title = document.createElement('div');
       title.className = 'demo-title';
       title.style.cssText = 'position:absolute;display:flex;align-items:center;' +
@@ -163,12 +164,17 @@ mergeInto(LibraryManager.library, {
               context: null, image: null};
     },
 
+    // Places an element in its parent, with its edges on the device's pixels whatever the
+    // device pixel ratio, so that the pictures stay sharp: parents are placed so too.
     place: function(element, left, top, width, height) {
+      var ratio = window.devicePixelRatio || 1;
+      var snap = function(value) { return Math.round(value * ratio) / ratio; };
       var style = element.style;
-      style.left = left + 'px';
-      style.top = top + 'px';
-      style.width = Math.max(0, width) + 'px';
-      style.height = Math.max(0, height) + 'px';
+      var x = snap(left), y = snap(top);
+      style.left = x + 'px';
+      style.top = y + 'px';
+      style.width = Math.max(0, snap(left + width) - x) + 'px';
+      style.height = Math.max(0, snap(top + height) - y) + 'px';
     },
 
     draw: function(shown) {
@@ -176,20 +182,17 @@ mergeInto(LibraryManager.library, {
       var element = shown.element;
       var framed = s.form === 0;
       element.style.display = s.visible && !s.minimized ? 'block' : 'none';
-      element.style.borderStyle = framed ? 'solid' : 'none';
+      element.style.boxShadow = framed ? 'inset 1px 1px #dfdfdf, inset -1px -1px #404040' : 'none';
       element.style.background = framed ? '#c0c0c0' : 'transparent';
       Desktop.place(element, s.outer[0], s.outer[1], s.outer[2] - s.outer[0],
                     s.outer[3] - s.outer[1]);
-      // Everything inside is placed relative to the window's border box, whose origin is the
-      // outer rectangle's corner less the border drawn.
-      var inset = framed ? 1 : 0;
       var frameX = s.client[0] - s.outer[0], frameY = s.outer[3] - s.client[3];
       shown.title.style.display = framed ? 'flex' : 'none';
-      Desktop.place(shown.title, frameX - inset, frameY - inset,
+      Desktop.place(shown.title, frameX, frameY,
                     s.outer[2] - s.outer[0] - 2 * frameX, s.client[1] - s.outer[1] - frameY);
       shown.text.textContent = s.title;
-      Desktop.place(shown.client, s.client[0] - s.outer[0] - inset,
-                    s.client[1] - s.outer[1] - inset, s.client[2] - s.client[0],
+      Desktop.place(shown.client, s.client[0] - s.outer[0], s.client[1] - s.outer[1],
+                    s.client[2] - s.client[0],
                     s.client[3] - s.client[1]);
       shown.client.style.background = s.black ? '#000' : '#fff';
     },
