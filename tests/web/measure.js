@@ -94,7 +94,7 @@ try {
     waits.sort((a, b) => a - b);
     return {median: waits[100], worst: waits[199]};
   });
-  row('A task queued by the page waits (median, worst of 200)',
+  row('A task queued by the page waits (median, worst of 200; the clock has 0.1 ms steps)',
       `${delays.median.toFixed(2)} ms, ${delays.worst.toFixed(2)} ms`);
 
   // Hidden: headless Chromium has no tab that can be hidden, so the page is told so as the
