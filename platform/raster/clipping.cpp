@@ -22,20 +22,20 @@ ClipVertex toClipVertex(const Corner& c) {
 }
 
 // Signed distance to a plane of the view volume, positive inside.
-double distance(const Corner& c, unsigned plane) {
+double distance(const Corner& c, unsigned plane, const ClipBounds& bounds) {
     switch (plane) {
     case kOutsideNear:
         return c.z;
     case kOutsideFar:
         return c.w - c.z;
     case kOutsideLeft:
-        return c.x + c.w;
+        return c.x + c.w * bounds.left;
     case kOutsideRight:
-        return c.w - c.x;
+        return c.w * bounds.right - c.x;
     case kOutsideBottom:
-        return c.y + c.w;
+        return c.y + c.w * bounds.bottom;
     default:
-        return c.w - c.y;
+        return c.w * bounds.top - c.y;
     }
 }
 
@@ -48,13 +48,14 @@ Corner between(const Corner& from, const Corner& to, double t) {
 
 // One Sutherland-Hodgman pass. New corners are always computed from the inside end of an edge
 // towards its outside end, so that two triangles sharing the edge get the same point.
-int clipAgainst(const Corner* in, int count, unsigned plane, Corner* out) {
+int clipAgainst(const Corner* in, int count, unsigned plane, const ClipBounds& bounds,
+                Corner* out) {
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const Corner& current = in[i];
         const Corner& next = in[(i + 1) % count];
-        const double currentDistance = distance(current, plane);
-        const double nextDistance = distance(next, plane);
+        const double currentDistance = distance(current, plane, bounds);
+        const double nextDistance = distance(next, plane, bounds);
         const bool currentInside = currentDistance >= 0;
         const bool nextInside = nextDistance >= 0;
         if (currentInside) {
@@ -73,7 +74,7 @@ int clipAgainst(const Corner* in, int count, unsigned plane, Corner* out) {
 } // namespace
 
 int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, unsigned planes,
-                 ClipVertex (&corners)[kMaxClippedVertices]) {
+                 const ClipBounds& bounds, ClipVertex (&corners)[kMaxClippedVertices]) {
     Corner polygon[kMaxClippedVertices] = {toCorner(a), toCorner(b), toCorner(c)};
     Corner scratch[kMaxClippedVertices];
     int count = 3;
@@ -81,7 +82,7 @@ int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, 
         if ((planes & plane) == 0) {
             continue;
         }
-        count = clipAgainst(polygon, count, plane, scratch);
+        count = clipAgainst(polygon, count, plane, bounds, scratch);
         std::copy(scratch, scratch + count, polygon);
     }
     for (int i = 0; i < count; ++i) {

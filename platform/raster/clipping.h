@@ -12,9 +12,8 @@ struct ClipVertex {
     float red = 0, green = 0, blue = 0; // 0..255
 };
 
-// Planes a vertex lies outside of. Near and far are the view volume's (0 <= z <= w); the side
-// bits mean outside a guard band around -w <= x, y <= w, inside which triangles are left to the
-// rasterizer's own bounds.
+// Planes a vertex lies outside of. Near and far are the view volume's (0 <= z <= w); the sides are
+// the edges of the target's pixels (see ClipBounds).
 enum OutsideBits : unsigned {
     kOutsideNear = 1u << 0,
     kOutsideFar = 1u << 1,
@@ -22,51 +21,77 @@ enum OutsideBits : unsigned {
     kOutsideRight = 1u << 3,
     kOutsideBottom = 1u << 4,
     kOutsideTop = 1u << 5,
+    kClipPlanes = (1u << 6) - 1,
+    // Not a plane: the vertex cannot be placed on the screen (so neither can its triangle).
+    kUnplaceable = 1u << 6,
+};
+
+// Where the four side planes lie, in units of w: -left w <= x <= right w, -bottom w <= y <= top w.
+// They run along the outer edges of the target's pixels, X = -1/2 and W - 1/2, Y = -1/2 and
+// H - 1/2 (the pixel centres lie on whole numbers), where an OpenGL pipeline's view volume ends.
+// Triangles that cross them are clipped as such a pipeline clips them: the corners made by
+// clipping, snapped, decide which pixels near the triangle's cut sides are covered.
+struct ClipBounds {
+    float left, right, bottom, top;
 };
 
 // A polygon clipped against up to six planes has at most nine corners.
 inline constexpr int kMaxClippedVertices = 9;
 
-// The viewport transform: X = (x/w + 1) * width/2, Y = (1 - y/w) * height/2, Z = z/w, with X
-// and Y snapped to 1/256 pixel. Written once for single floats and for lanes, so that a corner
-// made by clipping and an original vertex land on the screen by the very same arithmetic.
+// The viewport transform: X = (x/w + 1) * width/2, Y = (1 - y/w) * height/2, Z = z/w. x/w and y/w
+// are single floats, as a hardware pipeline has them; X and Y are worked out from them exactly (in
+// double precision), so that points placed symmetrically about the centre land symmetrically, and
+// are snapped to 1/256 pixel only for coverage. Written once for single floats and for lanes, so
+// that a corner made by clipping and an original vertex land on the screen by the very same
+// arithmetic.
 class Viewport {
   public:
     Viewport(int width, int height)
-        : halfWidth_(width * 0.5f), halfHeight_(height * 0.5f),
-          guardX_(1.0f + 2.0f * kGuardBandPixels / float(width)),
-          guardY_(1.0f + 2.0f * kGuardBandPixels / float(height)) {}
+        : halfWidth_(width * 0.5f),
+          halfHeight_(height * 0.5f), bounds_{1.0f + 1.0f / float(width),
+                                              1.0f - 1.0f / float(width),
+                                              1.0f - 1.0f / float(height),
+                                              1.0f + 1.0f / float(height)} {}
+
+    const ClipBounds& bounds() const { return bounds_; }
 
     // Planes the vertices lie outside of; a coordinate that is not a number counts as outside.
     template <class F> auto outcodes(F x, F y, F z, F w) const {
         return bitWhere(!(z >= 0), kOutsideNear) | bitWhere(!(z <= w), kOutsideFar) |
-               bitWhere(!(x >= -guardX_ * w), kOutsideLeft) |
-               bitWhere(!(x <= guardX_ * w), kOutsideRight) |
-               bitWhere(!(y >= -guardY_ * w), kOutsideBottom) |
-               bitWhere(!(y <= guardY_ * w), kOutsideTop);
+               bitWhere(!(x >= -bounds_.left * w), kOutsideLeft) |
+               bitWhere(!(x <= bounds_.right * w), kOutsideRight) |
+               bitWhere(!(y >= -bounds_.bottom * w), kOutsideBottom) |
+               bitWhere(!(y <= bounds_.top * w), kOutsideTop);
     }
 
-    // Screen position in 1/256 pixel before rounding, depth scaled to 0..65535, and whether the
-    // vertex can be placed at all (w > 0, in range, finite).
+    // Normalised device coordinates x/w and y/w, depth scaled to 0..65535, and whether the vertex
+    // can be placed at all (w > 0, on the screen within its limits, finite).
     template <class F>
-    auto place(F x, F y, F z, F w, F& inverseW, F& screenX, F& screenY, F& depth) const {
+    auto place(F x, F y, F z, F w, F& inverseW, F& ndcX, F& ndcY, F& depth) const {
         inverseW = 1.0f / w;
-        screenX = (x * inverseW + 1.0f) * halfWidth_ * float(kSubpixelScale);
-        screenY = (1.0f - y * inverseW) * halfHeight_ * float(kSubpixelScale);
+        ndcX = x * inverseW;
+        ndcY = y * inverseW;
         depth = z * inverseW * 65535.0f;
+        const F screenX = (ndcX + 1.0f) * halfWidth_ * float(kSubpixelScale);
+        const F screenY = (1.0f - ndcY) * halfHeight_ * float(kSubpixelScale);
         constexpr float limit = float(kMaxScreenCoordinate) * kSubpixelScale;
         return (w > 0) & (screenX >= -limit) & (screenX <= limit) & (screenY >= -limit) &
                (screenY <= limit);
     }
 
+    // The screen position, in 1/256 pixel, of normalised device coordinates widened to double
+    // precision: (ndc + 1) * scaleX and (1 - ndc) * scaleY.
+    double scaleX() const { return double(halfWidth_) * kSubpixelScale; }
+    double scaleY() const { return double(halfHeight_) * kSubpixelScale; }
+
     // False for a vertex that cannot be placed on the screen.
     bool project(const ClipVertex& v, ScreenVertex& screen) const {
-        float x, y;
-        if (!place(v.x, v.y, v.z, v.w, screen.inverseW, x, y, screen.depth)) {
+        float ndcX, ndcY;
+        if (!place(v.x, v.y, v.z, v.w, screen.inverseW, ndcX, ndcY, screen.depth)) {
             return false;
         }
-        screen.x = simd::roundToInt(x);
-        screen.y = simd::roundToInt(y);
+        screen.x = (double(ndcX) + 1.0) * scaleX();
+        screen.y = (1.0 - double(ndcY)) * scaleY();
         screen.red = v.red;
         screen.green = v.green;
         screen.blue = v.blue;
@@ -79,19 +104,14 @@ class Viewport {
         return condition & std::int32_t(bit);
     }
 
-    // How far screen positions may reach past the target before triangles are clipped at its
-    // sides.
-    static constexpr float kGuardBandPixels = 4096;
-
     float halfWidth_;
     float halfHeight_;
-    float guardX_; // the guard band's half extent, in units of w
-    float guardY_;
+    ClipBounds bounds_;
 };
 
-// Clips the triangle against the planes named in `planes` (outcode bits; a side bit clips
-// against the side itself) and returns the corners of what is left, in order.
+// Clips the triangle against the planes named in `planes` (outcode bits), the sides where
+// `bounds` puts them, and returns the corners of what is left, in order.
 int clipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, unsigned planes,
-                 ClipVertex (&corners)[kMaxClippedVertices]);
+                 const ClipBounds& bounds, ClipVertex (&corners)[kMaxClippedVertices]);
 
 } // namespace standin::raster

@@ -29,6 +29,16 @@ struct Plane {
     float perY;
 };
 
+// The same in double precision, for colour. Where colour is linear on the screen the loops work
+// out each row's start in double precision and round it to float once, so that a value that is
+// exact at a pixel (a tie between two levels above all) stays exact there, and step along the row
+// in float; perspective-correct colour, a quotient, is worked out in float.
+struct PrecisePlane {
+    double at;
+    double perX;
+    double perY;
+};
+
 enum class Shading {
     Flat,        // one colour
     Affine,      // equal w at the corners: colour is linear on the screen
@@ -41,8 +51,9 @@ struct TriangleSetup {
     Plane depth;                  // 0..65535, plus one half
     Shading shading;
     std::uint32_t flatColor;
-    Plane inverseW;    // perspective only
-    Plane channels[3]; // red, green, blue (plus one half when affine; over w when perspective)
+    PrecisePlane inverseW; // perspective only
+    // Red, green, blue: plus one half when affine, over w when perspective.
+    PrecisePlane channels[3];
 };
 
 void fillTriangle(RenderTarget& target, const DrawState& state, const TriangleSetup& setup);

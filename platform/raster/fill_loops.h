@@ -26,34 +26,51 @@ struct FlatShader {
     Ints shade(Floats) const { return color; }
 };
 
-// Channels come with one half added, so that truncating rounds them.
+// A colour plane over a block's lanes: each row's value at the planes' origin worked out in
+// double precision and rounded to float once (startRow), then stepped along the row in float.
+struct ColorPlane {
+    PrecisePlane plane;
+    float perX;
+    Floats row{};
+
+    explicit ColorPlane(const PrecisePlane& from) : plane(from), perX(float(from.perX)) {}
+    void startRow(Floats y) {
+        const simd::Doubles rowY = __builtin_convertvector(y, simd::Doubles);
+        row = __builtin_convertvector(plane.at + plane.perY * rowY, Floats);
+    }
+    Floats at(Floats x) const { return row + perX * x; }
+};
+
+// Channels come with one half added, so that truncating rounds them, an exact half up.
 struct AffineShader {
     static constexpr bool kCostly = true;
-    Plane red, green, blue;
-    Floats redRow{}, greenRow{}, blueRow{};
+    ColorPlane red, green, blue;
 
     explicit AffineShader(const TriangleSetup& setup)
         : red(setup.channels[0]), green(setup.channels[1]), blue(setup.channels[2]) {}
     void startRow(Floats y) {
-        redRow = red.at + red.perY * y;
-        greenRow = green.at + green.perY * y;
-        blueRow = blue.at + blue.perY * y;
+        red.startRow(y);
+        green.startRow(y);
+        blue.startRow(y);
     }
     Ints shade(Floats x) const {
-        return simd::packColor(simd::truncate(redRow + red.perX * x),
-                               simd::truncate(greenRow + green.perX * x),
-                               simd::truncate(blueRow + blue.perX * x));
+        return simd::packColor(simd::truncate(red.at(x)), simd::truncate(green.at(x)),
+                               simd::truncate(blue.at(x)));
     }
 };
 
+// Colour over w and 1/w in single precision: the quotient is rounded anyway.
 struct PerspectiveShader {
     static constexpr bool kCostly = true;
     Plane inverseW, red, green, blue;
     Floats inverseWRow{}, redRow{}, greenRow{}, blueRow{};
 
+    static Plane single(const PrecisePlane& plane) {
+        return {float(plane.at), float(plane.perX), float(plane.perY)};
+    }
     explicit PerspectiveShader(const TriangleSetup& setup)
-        : inverseW(setup.inverseW), red(setup.channels[0]), green(setup.channels[1]),
-          blue(setup.channels[2]) {}
+        : inverseW(single(setup.inverseW)), red(single(setup.channels[0])),
+          green(single(setup.channels[1])), blue(single(setup.channels[2])) {}
     void startRow(Floats y) {
         inverseWRow = inverseW.at + inverseW.perY * y;
         redRow = red.at + red.perY * y;

@@ -48,6 +48,29 @@ void toClipSpace(const Entries& m, F x, F y, F z, I color, F (&clip)[4], F (&cha
     channels[2] = channel(color & 0xFF);
 }
 
+// The corner of a convex polygon from which a fan has the smallest bounds in all.
+int fanApex(const ScreenVertex* corners, int count) {
+    int best = 0;
+    double bestArea = 0;
+    for (int apex = 0; apex < count; ++apex) {
+        double area = 0;
+        for (int i = 2; i < count; ++i) {
+            const ScreenVertex* v[3] = {&corners[apex], &corners[(apex + i - 1) % count],
+                                        &corners[(apex + i) % count]};
+            const double width =
+                std::max({v[0]->x, v[1]->x, v[2]->x}) - std::min({v[0]->x, v[1]->x, v[2]->x});
+            const double height =
+                std::max({v[0]->y, v[1]->y, v[2]->y}) - std::min({v[0]->y, v[1]->y, v[2]->y});
+            area += width * height;
+        }
+        if (apex == 0 || area < bestArea) {
+            best = apex;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 void Pipeline::draw(RenderTarget& target, const DrawState& state, const Matrix& transform,
@@ -99,14 +122,11 @@ void transpose(simd::Floats (&rows)[4]) {
 
 // Vertices are transformed four at a time: their first 16 bytes are read as four rows and
 // turned into lanes of x, y, z (and the colour, where it follows the position); a short last
-// block repeats its last vertex in the lanes it does not fill. The results go back the same way,
-// each vertex written whole.
+// block repeats its last vertex in the lanes it does not fill.
 void Pipeline::transformVertices(const Viewport& viewport, const Source& source, int count) {
     using simd::Floats;
     using simd::Ints;
     static_assert(simd::kLanes == 4, "the vertex side runs at the portable width");
-    static_assert(sizeof(Vertex) == 2 * sizeof(Floats) && offsetof(Vertex, outcode) == 28,
-                  "a vertex is written as two rows");
     if (vertices_.size() < std::size_t(count)) {
         vertices_.resize(count);
     }
@@ -141,31 +161,39 @@ void Pipeline::transformVertices(const Viewport& viewport, const Source& source,
             color = Ints(rows[3]);
         } else if (stream.colorOffset >= 0) {
             for (int lane = 0; lane < 4; ++lane) {
-                std::memcpy(&color[lane], lanes[lane] + stream.colorOffset, sizeof(std::int32_t));
+                // Clang takes no address of a vector's element.
+                std::int32_t value;
+                std::memcpy(&value, lanes[lane] + stream.colorOffset, sizeof value);
+                color[lane] = value;
             }
         }
 
         Floats clip[4], channels[3];
         toClipSpace(transform, rows[0], rows[1], rows[2], color, clip, channels);
-        Floats inverseW, screenX, screenY, depth;
+        Floats inverseW, ndcX, ndcY, depth;
         const Ints placed =
-            viewport.place(clip[0], clip[1], clip[2], clip[3], inverseW, screenX, screenY, depth);
+            viewport.place(clip[0], clip[1], clip[2], clip[3], inverseW, ndcX, ndcY, depth);
         // A vertex inside every plane that still cannot be placed is left to clipping, which
         // drops it.
         const Ints outcodes = viewport.outcodes(clip[0], clip[1], clip[2], clip[3]);
-        const Ints outside = outcodes | (~placed & (outcodes == 0) & std::int32_t(kOutsideNear));
+        const Ints outside = outcodes | (~placed & (outcodes == 0) & std::int32_t(kOutsideNear)) |
+                             (~placed & std::int32_t(kUnplaceable));
+        // The same arithmetic as Viewport::project.
+        using simd::Doubles;
+        const Doubles screenX = (__builtin_convertvector(ndcX, Doubles) + 1.0) * viewport.scaleX();
+        const Doubles screenY = (1.0 - __builtin_convertvector(ndcY, Doubles)) * viewport.scaleY();
 
-        // Vertex fields in order: x, y, depth, 1/w, then red, green, blue, outcode.
-        Floats front[4] = {Floats(simd::roundToInts(screenX)), Floats(simd::roundToInts(screenY)),
-                           depth, inverseW};
-        Floats back[4] = {channels[0], channels[1], channels[2], Floats(outside)};
-        transpose(front);
-        transpose(back);
+        // Each vertex written in four pieces: its position, four floats, its blue, its outcode.
+        Floats fields[4] = {depth, inverseW, channels[0], channels[1]};
+        transpose(fields);
         const int filled = std::min(simd::kLanes, count - block);
         for (int lane = 0; lane < filled; ++lane) {
-            unsigned char* vertex = reinterpret_cast<unsigned char*>(&vertices_[block + lane]);
-            std::memcpy(vertex, &front[lane], sizeof(Floats));
-            std::memcpy(vertex + sizeof(Floats), &back[lane], sizeof(Floats));
+            Vertex& vertex = vertices_[block + lane];
+            const double position[2] = {screenX[lane], screenY[lane]};
+            std::memcpy(&vertex.screen.x, position, sizeof position);
+            std::memcpy(&vertex.screen.depth, &fields[lane], sizeof(Floats));
+            vertex.screen.blue = channels[2][lane];
+            vertex.outcode = unsigned(outside[lane]);
         }
     }
 }
@@ -180,7 +208,7 @@ void Pipeline::drawTriangle(RenderTarget& target, const DrawState& state, const 
         raster::drawTriangle(target, state, first.screen, second.screen, third.screen);
         return;
     }
-    if (first.outcode & second.outcode & third.outcode) {
+    if (first.outcode & second.outcode & third.outcode & kClipPlanes) {
         return; // wholly outside one plane
     }
     ClipVertex corners[3];
@@ -193,15 +221,26 @@ void Pipeline::drawTriangle(RenderTarget& target, const DrawState& state, const 
         corners[i] = {clip[0], clip[1], clip[2], clip[3], channels[0], channels[1], channels[2]};
     }
     ClipVertex clipped[kMaxClippedVertices];
-    const int count = clipTriangle(corners[0], corners[1], corners[2], outside, clipped);
+    const int count = clipTriangle(corners[0], corners[1], corners[2], outside & kClipPlanes,
+                                   viewport.bounds(), clipped);
     ScreenVertex screen[kMaxClippedVertices];
     for (int i = 0; i < count; ++i) {
         if (!viewport.project(clipped[i], screen[i])) {
             return;
         }
     }
+    // Clipping decides what is covered; where the triangle's own corners can be placed, its
+    // colour and depth come from them.
+    const ScreenVertex own[3] = {first.screen, second.screen, third.screen};
+    const ScreenVertex* shading = outside & kUnplaceable ? nullptr : own;
+    // The polygon is drawn as a fan. Which corner the fan starts from changes nothing drawn (the
+    // shared sides follow the top-left rule, the planes are the triangle's), only the work: the
+    // corner whose triangles have the smallest bounds in all, so that no long sliver sweeps the
+    // whole target.
+    const int apex = fanApex(screen, count);
     for (int i = 2; i < count; ++i) {
-        raster::drawTriangle(target, state, screen[0], screen[i - 1], screen[i]);
+        raster::drawTriangle(target, state, screen[apex], screen[(apex + i - 1) % count],
+                             screen[(apex + i) % count], shading);
     }
 }
 

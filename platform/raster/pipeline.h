@@ -7,6 +7,7 @@
 #include "raster/matrix.h"
 #include "raster/render_target.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,9 @@ class Pipeline {
         ScreenVertex screen;
         unsigned outcode = 0;
     };
+    static_assert(offsetof(ScreenVertex, y) == offsetof(ScreenVertex, x) + sizeof(double) &&
+                      offsetof(ScreenVertex, green) == offsetof(ScreenVertex, depth) + 12,
+                  "a vertex's position and its next four fields are written in one piece each");
 
     // What the current draw reads its vertices from.
     struct Source {

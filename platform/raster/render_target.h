@@ -14,7 +14,7 @@ namespace standin::raster {
 inline constexpr int kBlockWidth = 4;
 
 // The largest width or height a target may have: screen positions then fit the rasterizer's
-// fixed-point arithmetic with room for its guard band.
+// fixed-point arithmetic with room to spare.
 inline constexpr int kMaxTargetSize = 8192;
 
 class RenderTarget {

@@ -14,6 +14,9 @@
 #define STANDIN_SIMD_NAMESPACE avx2
 #elif defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #define STANDIN_SIMD_NAMESPACE sse2
 #else
 #define STANDIN_SIMD_NAMESPACE portable
@@ -32,6 +35,9 @@ inline constexpr int kLanes = kBlockColumns * kBlockRows;
 
 using Floats = float __attribute__((vector_size(4 * kLanes)));
 using Ints = std::int32_t __attribute__((vector_size(4 * kLanes)));
+// Lanes in double precision. Only ever used inside one function, with __builtin_convertvector:
+// passed by value, vectors wider than the target's registers would change the calling convention.
+using Doubles = double __attribute__((vector_size(8 * kLanes)));
 
 inline Floats splat(float value) {
     return Floats{} + value;
@@ -69,6 +75,9 @@ inline Ints select(Ints mask, Ints ifSet, Ints ifClear) {
 
 inline std::int32_t roundToInt(float value) {
     return _mm_cvt_ss2si(_mm_set_ss(value));
+}
+inline std::int32_t roundToInt(double value) {
+    return _mm_cvtsd_si32(_mm_set_sd(value));
 }
 inline Ints roundToInts(Floats value) {
     return Ints(_mm256_cvtps_epi32(value));
@@ -119,9 +128,37 @@ inline Ints packColor(Ints red, Ints green, Ints blue) {
 
 #elif defined(__SSE2__)
 
+#if defined(__wasm_simd128__)
+
+// WebAssembly has no rounding conversion, and Emscripten's SSE2 forms of these convert lane by
+// lane through lrint, which costs most of a frame. WebAssembly's own rounding and saturating
+// conversion give the same results, with INT32_MIN for lanes out of range (or not a number) as
+// SSE2 gives.
+inline Ints outOfRangeToMin(Floats value, v128_t converted) {
+    const v128_t inRange =
+        wasm_f32x4_lt(wasm_f32x4_abs(v128_t(value)), wasm_f32x4_splat(2147483648.0f));
+    return Ints(wasm_v128_bitselect(converted, wasm_i32x4_splat(INT32_MIN), inRange));
+}
+// To the nearest integer (ties to even).
+inline Ints roundToInts(Floats value) {
+    return outOfRangeToMin(value, wasm_i32x4_trunc_sat_f32x4(wasm_f32x4_nearest(v128_t(value))));
+}
+inline std::int32_t roundToInt(float value) {
+    return roundToInts(splat(value))[0];
+}
+// Towards zero; lanes out of range give INT32_MIN.
+inline Ints truncate(Floats value) {
+    return outOfRangeToMin(value, wasm_i32x4_trunc_sat_f32x4(v128_t(value)));
+}
+
+#else
+
 // To the nearest integer (ties to even).
 inline std::int32_t roundToInt(float value) {
     return _mm_cvt_ss2si(_mm_set_ss(value));
+}
+inline std::int32_t roundToInt(double value) {
+    return _mm_cvtsd_si32(_mm_set_sd(value));
 }
 inline Ints roundToInts(Floats value) {
     return Ints(_mm_cvtps_epi32(value));
@@ -130,6 +167,8 @@ inline Ints roundToInts(Floats value) {
 inline Ints truncate(Floats value) {
     return Ints(_mm_cvttps_epi32(value));
 }
+
+#endif
 
 inline bool anyLane(Ints mask) {
     return _mm_movemask_ps(__m128(mask)) != 0;
@@ -167,6 +206,9 @@ inline Ints packColor(Ints red, Ints green, Ints blue) {
 #else
 
 inline std::int32_t roundToInt(float value) {
+    return std::int32_t(std::lrint(value));
+}
+inline std::int32_t roundToInt(double value) {
     return std::int32_t(std::lrint(value));
 }
 

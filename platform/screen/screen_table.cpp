@@ -9,6 +9,9 @@
 #ifdef STANDIN_SCREEN_TERMINAL
 #include "screen/terminal/terminal_screen.h"
 #endif
+#ifdef STANDIN_SCREEN_WEB
+#include "screen/web/web_screen.h"
+#endif
 
 namespace standin {
 namespace {
@@ -18,6 +21,10 @@ template <class ScreenType> std::unique_ptr<Screen> openScreen() {
 }
 
 const ScreenChoice screens[] = {
+#ifdef STANDIN_SCREEN_WEB
+    {"web", "the browser page as the desktop (a WebAssembly build)", WebScreen::mayRunHere,
+     openScreen<WebScreen>},
+#endif
 #ifdef STANDIN_SCREEN_SDL
     {"sdl", "a window on the desktop (X11 or Wayland, through SDL2)", SdlScreen::mayRunHere,
      openScreen<SdlScreen>},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "math/matrix4.h"
 
@@ -67,12 +68,31 @@ TEST(Matrix, MultiplyByIdentityOnEitherSideKeepsTheMatrix) {
     EXPECT_TRUE(SameBits(MatrixMultiply(MatrixIdentity(), m), m));
 }
 
-TEST(Matrix, MultiplyIntoItsOwnOperandEqualsMultiplyIntoAFreshMatrix) {
-    Matrix4 a = Sample();
-    Matrix4 b = MatrixRotationY(0.7f);
-    Matrix4 fresh = MatrixMultiply(a, b);
-    a = MatrixMultiply(a, b);
-    EXPECT_TRUE(SameBits(a, fresh));
+TEST(Matrix, MultiplyTakesCopiesSoItsResultMayReplaceAnOperand) {
+    // The renderer accumulates its world matrix as world = MatrixMultiply(world, scratch). That
+    // is safe because both operands are copies; with reference parameters the product would
+    // overwrite an operand while it is still being read.
+    static_assert(std::is_same_v<decltype(&MatrixMultiply), Matrix4 (*)(Matrix4, Matrix4)>);
+}
+
+TEST(Matrix, MultiplyRoundsTheRunningSumToFloatAfterEachTermInOrder) {
+    // Row 0 of a is (1, 3 * 2^-26, 3 * 2^-26, 0), b is all ones. Each small term is 3/8 of a
+    // float step at 1, so added one at a time from k = 1 on each rounds away and the sum stays 1.
+    // Summed in double and rounded once, or summed from k = 4 down, the two small terms add up to
+    // 3/4 of a step first and the sum becomes the next float above 1.
+    const float small = std::ldexp(3.0f, -26);
+    Matrix4 a = MatrixIdentity();
+    a.m[0][1] = small;
+    a.m[0][2] = small;
+    Matrix4 b;
+    for (int i = 0; i < 16; ++i) {
+        b.m[i / 4][i % 4] = 1.0f;
+    }
+    Matrix4 product = MatrixMultiply(a, b);
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(product.m[0][column], 1.0f) << column;
+        EXPECT_EQ(product.m[1][column], 1.0f) << column; // rows of the identity: no rounding
+    }
 }
 
 TEST(Matrix, RotationThenTranslationKeepsBothParts) {

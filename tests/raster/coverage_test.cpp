@@ -201,16 +201,21 @@ TEST(Culling, ByScreenWinding) {
 // Whether the triangle covers pixel (x, y), worked out from its edge functions alone: the centre
 // lies inside every edge, or on a top or left one.
 bool coversPixel(const Triangle& t, int x, int y) {
-    const ScreenVertex* v[3] = {&t.a, &t.b, &t.c};
-    const std::int64_t area = (std::int64_t{t.b.x} - t.a.x) * (std::int64_t{t.c.y} - t.a.y) -
-                              (std::int64_t{t.c.x} - t.a.x) * (std::int64_t{t.b.y} - t.a.y);
+    // The triangles' positions are whole units of 1/256 pixel.
+    struct Point {
+        std::int64_t x, y;
+    };
+    auto point = [](const ScreenVertex& v) { return Point{std::int64_t(v.x), std::int64_t(v.y)}; };
+    Point v[3] = {point(t.a), point(t.b), point(t.c)};
+    const std::int64_t area =
+        (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
     if (area < 0) {
         std::swap(v[1], v[2]); // clockwise on the screen
     }
     for (int i = 0; i < 3; ++i) {
-        const ScreenVertex& from = *v[i];
-        const ScreenVertex& to = *v[(i + 1) % 3];
-        const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
+        const Point& from = v[i];
+        const Point& to = v[(i + 1) % 3];
+        const std::int64_t dx = to.x - from.x, dy = to.y - from.y;
         const std::int64_t value =
             dx * (std::int64_t{y} * 256 - from.y) - dy * (std::int64_t{x} * 256 - from.x);
         const bool topOrLeft = dy < 0 || (dy == 0 && dx > 0);

@@ -2,6 +2,7 @@
 // and far planes and the sides, and the three topologies.
 #include "raster_test_util.h"
 
+#include "raster/clipping.h"
 #include "raster/pipeline.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ using standin::raster::Matrix;
 using standin::raster::Pipeline;
 using standin::raster::Topology;
 using standin::raster::VertexStream;
+using standin::raster::Viewport;
 
 struct Vertex {
     float x, y, z;
@@ -136,8 +138,8 @@ TEST(Clipping, PartBehindTheEyeIsNotMirrored) {
     }
 }
 
-// Two triangles making a square of half-size `extent` in clip space around the target: well
-// inside the guard band, or far past it so that they are clipped at the sides.
+// Two triangles making a square of half-size `extent` in clip space around the target, crossing
+// its sides a little or far past them: clipped, they still cover every pixel once.
 TEST(Clipping, HugeTrianglesCoverTheTargetOnce) {
     for (float extent : {1.5f, 40.0f, 1.0e6f}) {
         const Vertex a{-extent, -extent * 0.9f, 0.5f, 0xFF0000};
@@ -151,6 +153,56 @@ TEST(Clipping, HugeTrianglesCoverTheTargetOnce) {
             EXPECT_NE(one[i], two[i]) << "extent " << extent << ", pixel " << i;
         }
     }
+}
+
+// The side planes run along the outer edges of the target's pixels, half a pixel outside the
+// viewport's X = 0..W and Y = 0..H.
+TEST(Clipping, TheSidesAreTheEdgesOfThePixels) {
+    const Viewport viewport(20, 10);
+    // In normalised device coordinates half a pixel is 1/20 across and 1/10 up and down.
+    auto outcode = [&](float x, float y) { return viewport.outcodes(x, y, 0.5f, 1.0f); };
+    EXPECT_EQ(outcode(-1.04f, 0), 0u);
+    EXPECT_EQ(outcode(-1.06f, 0), unsigned(standin::raster::kOutsideLeft));
+    EXPECT_EQ(outcode(0.94f, 0), 0u);
+    EXPECT_EQ(outcode(0.96f, 0), unsigned(standin::raster::kOutsideRight));
+    EXPECT_EQ(outcode(0, 1.09f), 0u);
+    EXPECT_EQ(outcode(0, 1.11f), unsigned(standin::raster::kOutsideTop));
+    EXPECT_EQ(outcode(0, -0.89f), 0u);
+    EXPECT_EQ(outcode(0, -0.91f), unsigned(standin::raster::kOutsideBottom));
+}
+
+// Clipping decides what a triangle covers, not how it is shaded: a triangle reaching far past
+// the target has the colours and depths of the planes through its own corners wherever it is
+// drawn.
+TEST(Clipping, ClippedTrianglesAreShadedFromTheirOwnCorners) {
+    const std::vector<Vertex> vertices = {{-3.0f, 2.0f, 0.5f, 0xFF0000},
+                                          {6.0f, 1.0f, 0.75f, 0x00FF00},
+                                          {1.0f, -5.0f, 0.25f, 0x2040FF}};
+    const RenderTarget clipped = drawn(vertices);
+
+    // The same corners placed on the screen by hand and drawn without clipping.
+    RenderTarget whole(20, 20, true);
+    ScreenVertex screen[3];
+    for (int i = 0; i < 3; ++i) {
+        screen[i] = at(0, 0, vertices[i].color);
+        screen[i].x = (double(vertices[i].x) + 1.0) * 10 * 256;
+        screen[i].y = (1.0 - double(vertices[i].y)) * 10 * 256;
+        screen[i].depth = vertices[i].z * 65535.0f;
+    }
+    DrawState state = noCulling();
+    state.depthTest = true;
+    standin::raster::drawTriangle(whole, state, screen[0], screen[1], screen[2]);
+    int compared = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            if (clipped.color(x, y) != 0 && whole.color(x, y) != 0) {
+                EXPECT_EQ(clipped.color(x, y), whole.color(x, y)) << x << ", " << y;
+                EXPECT_EQ(clipped.depth(x, y), whole.depth(x, y)) << x << ", " << y;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 TEST(Topology, StripsAndFansDrawWhatTheirListsDraw) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 using namespace raster_test;
@@ -59,6 +61,45 @@ TEST(Shading, ChannelsStayApart) {
     const std::uint32_t inside = target.color(3, 8); // (1/2 * 255) per channel = 127.5 -> 128
     EXPECT_EQ(inside & 0xFF, (inside >> 8) & 0xFF);
     EXPECT_EQ(inside & 0xFF, (inside >> 16) & 0xFF);
+}
+
+// A gradient down the screen from 0 at Y = -0.66 to `bottom` at Y = 200.66, corners placed
+// symmetrically about row 100 and off the 1/256-pixel grid, as the demo's backdrop has them: row
+// 100 lies exactly halfway.
+RenderTarget verticalGradient(int bottom, double top = -0.66 * 256) {
+    ScreenVertex a = at(0, 0, 0), b = at(0, 0, 0), c = at(0, 0, 0);
+    a.x = -5.3 * 256;
+    b.x = c.x = 325.3 * 256;
+    a.y = b.y = top;
+    c.y = 200 * 256 - top;
+    c.green = float(bottom);
+    a.inverseW = b.inverseW = c.inverseW = 0.25f;
+    RenderTarget target(320, 200, false);
+    drawTriangle(target, noCulling(), a, b, c);
+    return target;
+}
+
+TEST(Shading, AnExactTieRoundsUpAtEveryPixel) {
+    // 255/2 = 127.5 gives 128; 253/2 = 126.5 gives 127, not the even 126.
+    for (int bottom : {255, 253}) {
+        const RenderTarget target = verticalGradient(bottom);
+        for (int x = 0; x < 320; ++x) {
+            if (target.color(x, 100) != 0) { // right of the triangle's left side
+                EXPECT_EQ(target.color(x, 100), std::uint32_t(bottom / 2 + 1) << 8)
+                    << "bottom " << bottom << ", column " << x;
+            }
+        }
+    }
+}
+
+TEST(Shading, ColourFollowsTheCornersAsPlacedNotAsSnapped) {
+    // Corners at Y = 0 and Y = 100.0016 (0.4/256 below row 100): at row 50, 255 * 50 / 100.0016
+    // = 127.498 gives 127, where the snapped corners (Y = 100) would make it a tie, 128.
+    ScreenVertex a = at(0, 0, 0), b = at(64 * 256, 0, 0), c = at(0, 100 * 256, 0x00FF00);
+    c.y += 0.4;
+    RenderTarget target(64, 101, false);
+    drawTriangle(target, noCulling(), a, b, c);
+    EXPECT_EQ(target.color(2, 50), 0x007F00u);
 }
 
 TEST(Shading, FlatTrianglesKeepTheirColour) {

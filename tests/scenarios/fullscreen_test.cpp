@@ -39,7 +39,9 @@ TEST(Letterbox, TallScreensGetBandsOfATwelfthWideScreensNone) {
         const WindowRecord* child = FindWindow(run.record, "MDIClient");
         ASSERT_NE(child, nullptr);
         EXPECT_TRUE(SameRect(child->placement, c.child)) << Describe(child->placement);
-        const WindowRecord& main = *FindWindow(run.record, "CWindow");
+        const WindowRecord* mainWindow = FindWindow(run.record, "CWindow");
+        ASSERT_NE(mainWindow, nullptr);
+        const WindowRecord& main = *mainWindow;
         ASSERT_EQ(run.record.presents.size(), 2u);
         RECT onScreen = Rect(main.client.left + c.child.left, main.client.top + c.child.top,
                              main.client.left + c.child.right, main.client.top + c.child.bottom);
@@ -58,7 +60,9 @@ TEST(Fullscreen, AltEnterTogglesTheBorderlessScreenCoveringWindowAndBack) {
     const Record& record = run.record;
     // Each Alt+Enter is five messages (Alt, Return, its character, their releases), one a pass.
     ASSERT_GE(record.presents.size(), 10u);
-    const WindowRecord& main = *FindWindow(record, "CWindow");
+    const WindowRecord* mainWindow = FindWindow(record, "CWindow");
+    ASSERT_NE(mainWindow, nullptr);
+    const WindowRecord& main = *mainWindow;
 
     // Full screen: the whole 1024x768 screen, letterboxed to 1024x640.
     bool sawFullscreen = false;
@@ -87,7 +91,9 @@ TEST(Fullscreen, EnteringMakesAPopupOverTheWholeScreenWithTheCursorHidden) {
         pressKey(5, VK_ESCAPE);
     });
     ASSERT_TRUE(run.exited) << run.failure;
-    const WindowRecord& main = *FindWindow(run.record, "CWindow");
+    const WindowRecord* mainWindow = FindWindow(run.record, "CWindow");
+    ASSERT_NE(mainWindow, nullptr);
+    const WindowRecord& main = *mainWindow;
     EXPECT_TRUE(main.style & WS_POPUP);
     EXPECT_FALSE(main.style & WS_CAPTION);
     EXPECT_FALSE(main.style & WS_THICKFRAME);
@@ -106,7 +112,9 @@ TEST(Fullscreen, AltEnterDoesNothingWhileInactiveAndEnterAloneNeverToggles) {
         pressKey(3, VK_ESCAPE);
     });
     ASSERT_TRUE(run.exited) << run.failure;
-    const WindowRecord& main = *FindWindow(run.record, "CWindow");
+    const WindowRecord* mainWindow = FindWindow(run.record, "CWindow");
+    ASSERT_NE(mainWindow, nullptr);
+    const WindowRecord& main = *mainWindow;
     EXPECT_EQ(main.style & ~DWORD(WS_VISIBLE), DWORD(WS_OVERLAPPEDWINDOW));
     EXPECT_EQ(run.record.cursorCount, 0);
 }

@@ -26,7 +26,9 @@ TEST(MainLoop, ClosingTheWindowEndsTheLoopWithoutAnotherDeviceCheck) {
     // neither checks the device nor draws.
     EXPECT_EQ(run.record.cooperativeLevelTests, 5);
     EXPECT_EQ(CountWindows(run.record, "CWindow"), 1);
-    EXPECT_FALSE(FindWindow(run.record, "CWindow")->alive);
+    const WindowRecord* main = FindWindow(run.record, "CWindow");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->alive);
     EXPECT_TRUE(run.record.messageBoxes.empty());
 }
 
@@ -38,7 +40,9 @@ TEST(MainLoop, AltF4ClosesTheWindow) {
     });
     ASSERT_TRUE(run.exited) << run.failure;
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_FALSE(FindWindow(run.record, "CWindow")->alive);
+    const WindowRecord* main = FindWindow(run.record, "CWindow");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->alive);
 }
 
 TEST(MainLoop, ALostDeviceEndsTheProgramWithZeroAndNoBox) {

@@ -53,15 +53,17 @@ TEST(Startup, AWindowLargerThanTheScreenIsPlacedHalfOffItRoundingDown) {
     config.screenHeight = 241;
     IsolatedRun run = RunDemo(config, [] { pressKey(1, VK_ESCAPE); });
     ASSERT_TRUE(run.exited) << run.failure;
-    const WindowRecord& main = *FindWindow(run.record, "CWindow");
+    const WindowRecord* mainWindow = FindWindow(run.record, "CWindow");
+    ASSERT_NE(mainWindow, nullptr);
+    const WindowRecord& main = *mainWindow;
     int outerWidth = main.outer.right - main.outer.left;
     int outerHeight = main.outer.bottom - main.outer.top;
     ASSERT_LT(321 - outerWidth, 0);
+    // An odd, negative difference: halving it toward zero would give one pixel more.
+    ASSERT_NE((321 - outerWidth) % 2, 0);
+    EXPECT_EQ(main.outer.left, (321 - outerWidth - 1) / 2);
     EXPECT_EQ(main.outer.left, (321 - outerWidth) >> 1);
     EXPECT_EQ(main.outer.top, (241 - outerHeight) >> 1);
-    if ((321 - outerWidth) % 2 != 0) {
-        EXPECT_EQ(main.outer.left, (321 - outerWidth - 1) / 2);
-    }
 }
 
 namespace {

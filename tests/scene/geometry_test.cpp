@@ -143,9 +143,13 @@ TEST_F(SceneTest, BuffersHoldTheVertexArraysOnTheDisplaysDevice) {
 TEST_F(SceneTest, KeepSceneOnDeviceRebuildsOnlyForANewDevice) {
     display->Init();
     BuildScene(*scene, *display);
+    // Held here as well, so that a buffer made again could not take the old one's address.
     IDirect3DVertexBuffer8* torus = scene->torusBuffer;
+    ASSERT_NE(torus, nullptr);
+    torus->AddRef();
     KeepSceneOnDevice(*scene, *display);
     EXPECT_EQ(scene->torusBuffer, torus);
+    torus->Release();
 
     display->Init(); // a new Direct3D object and device, as after a reset request
     KeepSceneOnDevice(*scene, *display);

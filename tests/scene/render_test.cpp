@@ -189,12 +189,42 @@ TEST(Animation, WorldTurnsAboutXThenYThenZAndThenMoves) {
     EXPECT_EQ(std::memcmp(&world, &expected, sizeof world), 0);
 }
 
-TEST(Animation, TranslationStaysInsideItsBox) {
-    // Sampled over more than every swing period, negative clocks included.
-    for (long long clock = -2147483648LL; clock <= 2147483647LL; clock += 15000LL * 977) {
-        TorusMotion m = TorusMotionAt(int(clock));
-        ASSERT_LE(std::fabs(m.moveX), 48.0f);
-        ASSERT_LE(std::fabs(m.moveY), 48.0f);
-        ASSERT_LE(std::fabs(m.moveZ), 80.0f);
+TEST(Animation, TheTorusStaysRigidBetweenTheNearPlaneAndTheBackdrop) {
+    // The torus's own points, as BuildScene makes them (no device needed).
+    standin::testing::useHeadlessScreen({});
+    CWindow window("animation", 640, 400);
+    CDisplay display(&window, 320, 200);
+    auto scene = std::make_unique<Scene>();
+    BuildScene(*scene, display);
+
+    // Sampled over more than every swing period, negative clocks included. The turns keep every
+    // point at its distance from the torus's centre, so no point leaves |z| <= 88 + 80 = 168:
+    // 32 units or more in front of the eye at z = -200, and in front of the backdrop at z = 200.
+    // Moving before turning, or a turn that is not a rotation, breaks one of these.
+    for (long long clock = -2147483648LL; clock <= 2147483647LL; clock += 15000LL * 97) {
+        const int c = int(clock);
+        const TorusMotion motion = TorusMotionAt(c);
+        const Matrix4 world = TorusWorld(c);
+        ASSERT_EQ(world._14, 0.0f) << c;
+        ASSERT_EQ(world._24, 0.0f) << c;
+        ASSERT_EQ(world._34, 0.0f) << c;
+        ASSERT_EQ(world._44, 1.0f) << c;
+        for (const auto& ring : scene->ringPoints) {
+            for (const Vertex& p : ring) {
+                double out[3];
+                for (int column = 0; column < 3; ++column) {
+                    out[column] = double(p.x) * world.m[0][column] +
+                                  double(p.y) * world.m[1][column] +
+                                  double(p.z) * world.m[2][column] + world.m[3][column];
+                }
+                const double fromCentre =
+                    std::hypot(out[0] - motion.moveX, out[1] - motion.moveY, out[2] - motion.moveZ);
+                ASSERT_NEAR(fromCentre, std::hypot(double(p.x), double(p.y), double(p.z)), 1e-3)
+                    << c;
+                ASSERT_GE(out[2], -168.001) << c;
+                ASSERT_LE(out[2], 168.001) << c;
+            }
+        }
     }
+    ReleaseScene(*scene);
 }

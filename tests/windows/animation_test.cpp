@@ -55,6 +55,13 @@ TEST(Animation, TheWindowsBuildUnderWineComputesTheLinuxBuildsValuesBitForBit) {
     EXPECT_EQ(windowsLines.front(), "x87 precision 24");
     windowsLines.erase(windowsLines.begin());
 
+    // Every vertex, the view, the projection and every clock asked for: a tool that leaves some
+    // out on both sides would otherwise compare equal.
+    std::size_t clocks = 0;
+    for (std::size_t i = 2; i < kClocks.size(); i += 3) {
+        clocks += std::stoul(kClocks[i]);
+    }
+    ASSERT_EQ(linuxLines.size(), 3072 + 2 + clocks);
     ASSERT_EQ(windowsLines.size(), linuxLines.size());
     int differing = 0;
     for (std::size_t i = 0; i < linuxLines.size(); ++i) {

@@ -1,5 +1,6 @@
 // demo.exe under Wine on a private X screen: its one window, the client size the screen calls
-// for, frames presented all along, the full-screen toggle on Alt+Enter, and exit code 0 on Escape.
+// for, the SDK version it asks Direct3D for, frames presented all along, the full-screen toggle on
+// Alt+Enter, and exit code 0 on Escape.
 //
 // Wine's Direct3D draws the render child window offscreen, and on an X server without a
 // compositing manager that picture never reaches a screenshot; the frames are counted in Wine's
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "windows/wine_session.h"
 
@@ -23,7 +25,7 @@ const milliseconds kPatience(20000);
 class RunningDemo {
   public:
     explicit RunningDemo(WineSession& session) : session_(session) {
-        pid_ = session.Start("demo.exe", {}, "demo.log", "trace+d3d8");
+        pid_ = session.Start(DEMO_EXE, {}, "demo.log", "trace+d3d8");
     }
     ~RunningDemo() { session_.WaitForExit(pid_, milliseconds(0)); }
 
@@ -33,6 +35,18 @@ class RunningDemo {
         WaitUntil([&] { return !(windows = session_.WindowsTitled(kTitle)).empty(); }, kPatience);
         EXPECT_EQ(windows.size(), 1u) << session_.Tool("xwininfo -root -tree");
         return windows.empty() ? "" : windows[0];
+    }
+
+    // The SDK version of every Direct3DCreate8 call, as Wine's trace prints it ("0x78").
+    std::vector<std::string> SdkVersions() const {
+        const std::string log = ReadFile(session_.directory() + "/demo.log");
+        const std::string mark = "Direct3DCreate8 sdk_version ";
+        std::vector<std::string> versions;
+        for (std::size_t at = 0; (at = log.find(mark, at)) != log.npos; ++at) {
+            const std::size_t start = at + mark.size();
+            versions.push_back(log.substr(start, log.find_first_of(".\n", start) - start));
+        }
+        return versions;
     }
 
     int Presents() const {
@@ -104,6 +118,8 @@ TEST(Demo, OpensOneWindowWithTheClientAreaTheScreenCallsForAndEndsOnEscape) {
         EXPECT_EQ(client->height, screen.clientHeight);
         EXPECT_EQ(2 * client->x + client->width, screen.width) << "centred across the screen";
         EXPECT_TRUE(demo.PresentsMore(1));
+        // The DirectX 8.0 SDK's version, 120, and not the toolchain header's 220.
+        EXPECT_EQ(demo.SdkVersions(), std::vector<std::string>{"0x78"});
 
         EXPECT_EQ(demo.Escape(window), 0);
     }

@@ -18,8 +18,7 @@ const std::vector<unsigned char> kTableBytes = {0x93, 0x00, 0x0D, 0x00, 0x65, 0x
 std::vector<PeResource> DemoResources() {
     std::vector<PeResource> resources;
     std::string error;
-    EXPECT_TRUE(demo_test::ReadPeResources(WINDOWS_BUILD_DIR "/demo.exe", resources, error))
-        << error;
+    EXPECT_TRUE(demo_test::ReadPeResources(DEMO_EXE, resources, error)) << error;
     return resources;
 }
 

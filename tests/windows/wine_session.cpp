@@ -42,7 +42,8 @@ WineSession::~WineSession() {
 
 pid_t WineSession::Start(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& logName, const std::string& wineDebug) {
-    std::vector<std::string> wineArguments = {std::string(WINDOWS_BUILD_DIR) + "/" + program};
+    std::vector<std::string> wineArguments = {
+        program.starts_with("/") ? program : std::string(WINDOWS_BUILD_DIR) + "/" + program};
     wineArguments.insert(wineArguments.end(), arguments.begin(), arguments.end());
     return StartProgram("wine", wineArguments, logName,
                         {"WINEPREFIX=" WINE_PREFIX,

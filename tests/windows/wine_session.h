@@ -22,8 +22,9 @@ class WineSession : public XSession {
     WineSession(int width, int height, bool windowManager);
     ~WineSession();
 
-    // Starts `program` (a path inside the cross build) under Wine with Wine's debug channels set
-    // to `wineDebug`; its standard output and error go to `logName` in directory().
+    // Starts `program` (a path inside the cross build, or an absolute one) under Wine with Wine's
+    // debug channels set to `wineDebug`; its standard output and error go to `logName` in
+    // directory().
     pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& logName, const std::string& wineDebug = "-all");
     // Start and WaitForExit in one.

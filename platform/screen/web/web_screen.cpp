@@ -1,0 +1,209 @@
+// The screen in a web browser: the C++ side of the page's desktop (screen/web/desktop.js), which
+// draws the windows, takes the browser's events and hands the thread back to the browser.
+#include "screen/web/web_screen.h"
+
+#include <cstring>
+
+#include "screen/web/virtual_keys.h"
+
+// The page's side, in screen/web/desktop.js.
+extern "C" {
+int web_open();
+void web_close();
+int web_viewport_width();
+int web_viewport_height();
+int web_can_draw();
+void web_update_window(std::uintptr_t id, const char* title, const RECT* outer, const RECT* client,
+                       int form, int resizable, int visible, int minimized, int blackBackground);
+void web_remove_window(std::uintptr_t id);
+void web_set_cursor_visible(int visible);
+void web_present(std::uintptr_t window, const std::uint32_t* pixels, int width, int height,
+                 const RECT* destination);
+void web_message_box(const char* caption, const char* text);
+int web_poll_event(void* event);
+void web_wait_event();
+double web_now();
+void web_sleep(int milliseconds);
+}
+
+namespace standin {
+namespace {
+
+// What the page queues, as web_poll_event writes it.
+enum PageEventKind : std::int32_t {
+    pageKeyDown,
+    pageKeyUp,
+    pageActivate,
+    pageDeactivate,
+    pageClose,
+    pageResize,
+    pageScreenResized,
+};
+
+struct PageEvent {
+    std::int32_t kind;
+    std::int32_t window;
+    std::int32_t alt;
+    std::int32_t composing;
+    RECT rect;
+    std::int32_t width;
+    std::int32_t height;
+    char code[32];
+    char key[32];
+};
+
+bool translate(const PageEvent& page, InputEvent& event) {
+    event = InputEvent{};
+    event.window = static_cast<std::uint32_t>(page.window);
+    switch (page.kind) {
+    case pageKeyDown:
+    case pageKeyUp:
+        // A key that an input method is composing is text, not a key press.
+        if (page.composing) {
+            return false;
+        }
+        event.kind = page.kind == pageKeyDown ? InputKind::KeyDown : InputKind::KeyUp;
+        event.virtualKey = web::virtualKeyFor(page.code, page.key);
+        event.alt = page.alt != 0;
+        return event.virtualKey != 0;
+    case pageActivate:
+        event.kind = InputKind::Activate;
+        return true;
+    case pageDeactivate:
+        event.kind = InputKind::Deactivate;
+        return true;
+    case pageClose:
+        event.kind = InputKind::Close;
+        return true;
+    case pageResize:
+        event.kind = InputKind::Resize;
+        event.rect = page.rect;
+        return true;
+    case pageScreenResized:
+        event.kind = InputKind::ScreenResized;
+        event.width = page.width;
+        event.height = page.height;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int formCode(WindowForm form) {
+    switch (form) {
+    case WindowForm::Framed:
+        return 0;
+    case WindowForm::Borderless:
+        return 1;
+    case WindowForm::CoversScreen:
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<WebScreen> WebScreen::open() {
+    if (!web_open()) {
+        return nullptr;
+    }
+    return std::unique_ptr<WebScreen>(new WebScreen());
+}
+
+WebScreen::WebScreen() : lastTick_(ticks()) {}
+
+WebScreen::~WebScreen() {
+    web_close();
+}
+
+int WebScreen::width() {
+    return web_viewport_width();
+}
+
+int WebScreen::height() {
+    return web_viewport_height();
+}
+
+bool WebScreen::hasDisplay() {
+    return web_can_draw() != 0;
+}
+
+void WebScreen::updateWindow(const WindowState& window) {
+    web_update_window(window.id, window.title.c_str(), &window.outer, &window.client,
+                      formCode(window.form), window.resizable, window.visible, window.minimized,
+                      window.blackBackground);
+}
+
+void WebScreen::removeWindow(std::uintptr_t id) {
+    web_remove_window(id);
+}
+
+void WebScreen::setCursorVisible(bool visible) {
+    web_set_cursor_visible(visible);
+}
+
+void WebScreen::present(std::uintptr_t window, const PictureView& picture,
+                        const RECT& destination) {
+    if (destination.right > destination.left && destination.bottom > destination.top &&
+        picture.width > 0 && picture.height > 0) {
+        // The canvas takes bytes in the order red, green, blue, alpha: on a little-endian
+        // machine, 0xAABBGGRR.
+        pixels_.resize(std::size_t(picture.width) * std::size_t(picture.height));
+        std::uint32_t* out = pixels_.data();
+        for (int y = 0; y < picture.height; ++y) {
+            const std::uint32_t* row = picture.pixels + std::size_t(y) * picture.pitch;
+            for (int x = 0; x < picture.width; ++x) {
+                const std::uint32_t pixel = row[x];
+                *out++ = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) |
+                         ((pixel >> 16) & 0xFFu);
+            }
+        }
+        web_present(window, pixels_.data(), picture.width, picture.height, &destination);
+    }
+    // The browser gets the thread at least once a frame, also when the program does not wait.
+    if (!yieldedSincePresent_) {
+        yieldToBrowser(0);
+    }
+    yieldedSincePresent_ = false;
+}
+
+void WebScreen::messageBox(const std::string& caption, const std::string& text, unsigned) {
+    web_message_box(caption.c_str(), text.c_str());
+    yieldedSincePresent_ = true;
+}
+
+bool WebScreen::pollEvent(InputEvent& event) {
+    PageEvent page;
+    while (web_poll_event(&page)) {
+        page.code[sizeof page.code - 1] = '\0';
+        page.key[sizeof page.key - 1] = '\0';
+        if (translate(page, event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WebScreen::waitEvent() {
+    web_wait_event();
+    yieldedSincePresent_ = true;
+}
+
+std::uint32_t WebScreen::ticks() {
+    std::uint32_t tick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(web_now()));
+    // Asked again within the same millisecond: the program is waiting for the clock, so the
+    // browser has the thread until the next millisecond.
+    if (tick == lastTick_) {
+        yieldToBrowser(1);
+        tick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(web_now()));
+    }
+    lastTick_ = tick;
+    return tick;
+}
+
+void WebScreen::yieldToBrowser(int milliseconds) {
+    web_sleep(milliseconds);
+    yieldedSincePresent_ = true;
+}
+
+} // namespace standin

@@ -1,0 +1,47 @@
+// The screen in a web browser: the page's viewport is the desktop. Top-level windows are drawn in
+// the page with their frames, presents go to a canvas in the window's client area, message boxes
+// are dialogs in the page, and the browser's keys, focus, visibility and size are the input.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "screen/screen.h"
+
+namespace standin {
+
+class WebScreen final : public Screen {
+  public:
+    // The page is always there; a canvas that cannot be drawn on shows in hasDisplay.
+    static bool mayRunHere() { return true; }
+    static std::unique_ptr<WebScreen> open();
+    ~WebScreen() override;
+    WebScreen(const WebScreen&) = delete;
+    WebScreen& operator=(const WebScreen&) = delete;
+
+    int width() override;
+    int height() override;
+    bool hasDisplay() override;
+
+    void updateWindow(const WindowState& window) override;
+    void removeWindow(std::uintptr_t id) override;
+    void setCursorVisible(bool visible) override;
+    void present(std::uintptr_t window, const PictureView& picture,
+                 const RECT& destination) override;
+    void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
+    bool pollEvent(InputEvent& event) override;
+    void waitEvent() override;
+    std::uint32_t ticks() override;
+
+  private:
+    WebScreen();
+    // Hands the page's thread back to the browser for at least `milliseconds`.
+    void yieldToBrowser(int milliseconds);
+
+    std::vector<std::uint32_t> pixels_; // the last present, as the canvas takes it
+    std::uint32_t lastTick_ = 0;
+    bool yieldedSincePresent_ = false;
+};
+
+} // namespace standin

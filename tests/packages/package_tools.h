@@ -1,0 +1,22 @@
+// What the package tests share: a fresh folder of each test's own, and command-line tools run
+// with their output captured.
+#pragma once
+
+#include <string>
+
+namespace demo_test {
+
+struct CommandResult {
+    int code = -1;      // the exit code; -1 when the command could not be run
+    std::string output; // standard output and error together
+};
+
+// Runs `commandLine` through the shell.
+CommandResult RunCommand(const std::string& commandLine);
+// `text` quoted for the shell.
+std::string ShellQuoted(const std::string& text);
+
+// The current test's folder among the runs, emptied: the last run's files stay for a look.
+std::string FreshRunDirectory();
+
+} // namespace demo_test
