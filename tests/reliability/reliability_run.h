@@ -18,17 +18,6 @@
 
 namespace reliability {
 
-#ifdef RELIABILITY_LONG_RUNS
-constexpr int kLongRunFrames = 100000;
-constexpr int kHostileFrames = 10000;
-#else
-constexpr int kLongRunFrames = 5000;
-constexpr int kHostileFrames = 2000;
-#endif
-constexpr int kRebuilds = 1000;
-
-constexpr std::int64_t kMegabyte = 1 << 20;
-
 // AddressSanitizer keeps freed memory in quarantine for a while, so resident memory tells
 // nothing about leaks there; its own leak check does.
 #if defined(__SANITIZE_ADDRESS__)
@@ -36,6 +25,18 @@ constexpr bool kResidentMemoryMeaningful = false;
 #else
 constexpr bool kResidentMemoryMeaningful = true;
 #endif
+
+#ifdef RELIABILITY_LONG_RUNS
+constexpr int kLongRunFrames = 100000;
+constexpr int kHostileFrames = 10000;
+#else
+// The sanitizer build draws a frame some 25 times slower.
+constexpr int kLongRunFrames = kResidentMemoryMeaningful ? 5000 : 2000;
+constexpr int kHostileFrames = 2000;
+#endif
+constexpr int kRebuilds = 1000;
+
+constexpr std::int64_t kMegabyte = 1 << 20;
 
 // How far resident memory rose above its level at the first sample from `warmUpFrames` on; -1
 // when no later sample follows that one.

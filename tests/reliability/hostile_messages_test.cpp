@@ -1,0 +1,55 @@
+// Another program posting random messages to the main window and the render child while the
+// program runs: nothing crashes or misbehaves (the sanitizer build checks every access), the
+// program keeps drawing, and Escape still ends it with 0.
+#include <gtest/gtest.h>
+
+#include "app/demo.h"
+#include "app/window.h"
+#include "display/display.h"
+#include "reliability/hostile_messages.h"
+#include "reliability/reliability_run.h"
+
+using namespace reliability;
+using namespace standin::testing;
+
+TEST(HostileMessages, RandomMessagesToBothWindowsLeaveTheProgramRunningUntilEscape) {
+    HeadlessConfig config;
+    config.keepEveryPresent = false;
+    config.maxFrames = kHostileFrames + 100;
+    IsolatedRun run = demo_test::RunDemo(config, [] {
+        // Whenever the program has taken every message, a burst for each window. The program
+        // takes one message per frame, so the queue never grows without end.
+        static hostile::MessageSource source(20261222);
+        static int posted = 0;
+        static int refused = 0;
+        onPresent([](const PresentRecord&, int frame) {
+            MSG waiting;
+            if (frame < kHostileFrames && !PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+                for (HWND window : {g_window->hWnd, g_display->hRenderWnd}) {
+                    for (int i = 0; i < 4; ++i) {
+                        hostile::Message m = source.Next();
+                        bool taken =
+                            PostMessageA(window, m.message, WPARAM(m.wParam), LPARAM(m.lParam));
+                        posted += taken;
+                        refused += !taken;
+                    }
+                }
+            }
+            if (frame == kHostileFrames) {
+                note("posted " + std::to_string(posted) + ", refused " + std::to_string(refused));
+            }
+        });
+        pressKey(kHostileFrames, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    // The messages still queued at the Escape come first.
+    EXPECT_GE(run.record.presentCount, kHostileFrames);
+    EXPECT_LE(run.record.presentCount, kHostileFrames + 20);
+    ASSERT_EQ(run.record.notes.size(), 1u);
+    std::printf("%d frames, %s\n", run.record.presentCount, run.record.notes[0].c_str());
+    EXPECT_NE(run.record.notes[0].find(", refused 0"), std::string::npos) << run.record.notes[0];
+    EXPECT_TRUE(run.record.messageBoxes.empty());
+    EXPECT_EQ(run.record.liveObjects, 0);
+    EXPECT_EQ(run.record.devicesCreated, 1);
+}
