@@ -85,8 +85,10 @@ TEST(RebuildStorm, EveryRebuildReleasesTheOldObjectsAndDrawsTheRightPicture) {
         ASSERT_EQ(sample.liveObjects, perDevice) << "after frame " << sample.frame;
     }
     const std::int64_t growth = GrowthAfterWarmUp(run.record.samples, 100);
-    std::printf("%d rebuilds; resident memory %s at frame 100, at most %s more\n", kRebuilds,
-                Megabytes(run.record.samples[99].residentBytes).c_str(), Megabytes(growth).c_str());
+    std::printf("%d rebuilds, %d live objects after each; resident memory %s at frame 100, at "
+                "most %s more\n",
+                kRebuilds, perDevice, Megabytes(run.record.samples[99].residentBytes).c_str(),
+                Megabytes(growth).c_str());
     ASSERT_GE(growth, 0);
     if (kResidentMemoryMeaningful) {
         EXPECT_LE(growth, kMegabyte);
