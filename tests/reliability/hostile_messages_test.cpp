@@ -53,3 +53,37 @@ TEST(HostileMessages, RandomMessagesToBothWindowsLeaveTheProgramRunningUntilEsca
     EXPECT_EQ(run.record.liveObjects, 0);
     EXPECT_EQ(run.record.devicesCreated, 1);
 }
+
+// What the random messages leave out, posted to the render child: none of them ends the program
+// there. Closing the child destroys it, and the program goes on without a picture (the device
+// has no window to present into) until Escape.
+TEST(HostileMessages, TheClosingMessagesLeftOutDoNotEndTheProgramThroughTheRenderChild) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool closesTheChild;
+    };
+    for (Case c : {Case{"WM_CLOSE", WM_CLOSE, 0, true}, Case{"WM_DESTROY", WM_DESTROY, 0, false},
+                   Case{"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, true},
+                   Case{"Escape", WM_KEYDOWN, VK_ESCAPE, false}}) {
+        SCOPED_TRACE(c.name);
+        IsolatedRun run = demo_test::RunDemo({}, [c] {
+            onPresent([c](const PresentRecord&, int frame) {
+                if (frame == 3) {
+                    PostMessageA(g_display->hRenderWnd, c.message, c.wParam, 0);
+                }
+            });
+            // Inactive, the program waits for input once the queue is empty, and the Escape
+            // comes then, whether it still presents or not.
+            setActive(3, false);
+            pressKey(100, VK_ESCAPE);
+        });
+        ASSERT_TRUE(run.exited) << run.failure;
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.record.liveObjects, 0);
+        EXPECT_TRUE(run.record.messageBoxes.empty());
+        // Frame 3 is the last one presented when the child is gone.
+        EXPECT_EQ(run.record.presentCount == 3, c.closesTheChild) << run.record.presentCount;
+    }
+}
