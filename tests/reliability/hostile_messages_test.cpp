@@ -54,9 +54,9 @@ TEST(HostileMessages, RandomMessagesToBothWindowsLeaveTheProgramRunningUntilEsca
     EXPECT_EQ(run.record.devicesCreated, 1);
 }
 
-// What the random messages leave out, posted to the render child: none of them ends the program
-// there. Closing the child destroys it, and the program goes on without a picture (the device
-// has no window to present into) until Escape.
+// What the random messages leave out, posted to the render child: WM_QUIT, Escape and Alt+F4 end
+// the program from there too, the others do not. Closing the child destroys it, and the program
+// goes on without a picture (the device has no window to present into) until Escape.
 TEST(HostileMessages, TheClosingMessagesLeftOutDoNotEndTheProgramThroughTheRenderChild) {
     struct Case {
         const char* name;
@@ -65,8 +65,7 @@ TEST(HostileMessages, TheClosingMessagesLeftOutDoNotEndTheProgramThroughTheRende
         bool closesTheChild;
     };
     for (Case c : {Case{"WM_CLOSE", WM_CLOSE, 0, true}, Case{"WM_DESTROY", WM_DESTROY, 0, false},
-                   Case{"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, true},
-                   Case{"Escape", WM_KEYDOWN, VK_ESCAPE, false}}) {
+                   Case{"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE, true}}) {
         SCOPED_TRACE(c.name);
         IsolatedRun run = demo_test::RunDemo({}, [c] {
             onPresent([c](const PresentRecord&, int frame) {
@@ -86,4 +85,36 @@ TEST(HostileMessages, TheClosingMessagesLeftOutDoNotEndTheProgramThroughTheRende
         // Frame 3 is the last one presented when the child is gone.
         EXPECT_EQ(run.record.presentCount == 3, c.closesTheChild) << run.record.presentCount;
     }
+}
+
+// Any program can activate the render child, and the default procedure then gives it the keyboard
+// focus; the keys typed meanwhile still reach the main window.
+TEST(HostileMessages, KeysStillReachTheProgramWhenTheRenderChildHasTheFocus) {
+    IsolatedRun run = demo_test::RunDemo({}, [] {
+        onPresent([](const PresentRecord&, int frame) {
+            if (frame == 3) {
+                PostMessageA(g_display->hRenderWnd, WM_ACTIVATE, WA_ACTIVE, 0);
+            }
+            if (frame == 5) {
+                note(GetFocus() == g_display->hRenderWnd ? "child" : "not the child");
+            }
+        });
+        pressKey(6, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.record.notes, std::vector<std::string>{"child"});
+    EXPECT_EQ(run.record.presentCount, 6);
+
+    // So a key message that another program posts to the render child counts as well.
+    IsolatedRun posted = demo_test::RunDemo({}, [] {
+        onPresent([](const PresentRecord&, int frame) {
+            if (frame == 3) {
+                PostMessageA(g_display->hRenderWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+        });
+    });
+    ASSERT_TRUE(posted.exited) << posted.failure;
+    EXPECT_EQ(posted.exitCode, 0);
+    EXPECT_EQ(posted.record.presentCount, 3);
 }
