@@ -54,13 +54,23 @@ TEST(HostileMessages, RandomMessagesFromAnotherProgramLeaveTheDemoRunningUntilEs
                 posterOutput.c_str());
     ASSERT_FALSE(session.ExitCode(demo).has_value())
         << "the demo ended: " << ReadFile(session.directory() + "/demo.log").substr(0, 2000);
-    EXPECT_GT(Presents(session) - before, kMessages / 4) << "the demo stood still";
+    // Active, the demo draws some 100 frames a second; inactive, a frame for each message.
+    EXPECT_GT(Presents(session) - before, kMessages / 10) << "the demo stood still";
 
     // The posted messages may have told the demo that it is inactive: it then draws only as
-    // messages arrive, and Escape's key still reaches it. A press that lands while the queue is
-    // still full, or while Wine is activating the window, is repeated.
+    // messages arrive, and Escape's key still reaches it. If they minimised it, Wine has made
+    // another program's window the foreground one, and Escape reaches the demo only once the X
+    // focus has been away from its window and come back: a second window takes it in between.
+    // A press that lands while the queue is still full is repeated.
+    session.StartProgram("xmessage", {"-geometry", "+0+0", "another window"}, "xmessage.log");
+    std::vector<std::string> other;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !(other = session.VisibleWindows("--class xmessage")).empty(); }, kPatience));
     bool ended = false;
     for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+        if (!other.empty()) {
+            session.Tool("xdotool windowactivate --sync " + other[0]);
+        }
         session.Tool("xdotool windowactivate --sync " + window);
         session.Tool("xdotool key --clearmodifiers Escape");
         ended = WaitUntil([&] { return session.ExitCode(demo).has_value(); }, milliseconds(3000));

@@ -6,8 +6,9 @@
 //   post-messages COUNT SEED
 //
 // Prints how many were posted and how many Windows refused (messages that carry pointers cannot
-// be posted). Exit code 0 when all were posted or refused, 1 when no demo window was found, 2
-// when a window went away or a post failed otherwise.
+// be posted). A main window left minimised is restored at the end, as the taskbar would. Exit code
+// 0 when all were posted or refused, 1 when no demo window was found, 2 when a window went away or
+// a post failed otherwise.
 #include <windows.h>
 
 #include <cstdio>
@@ -72,6 +73,13 @@ int main(int argc, char** argv) {
         // Four messages every 40 ms: about one a frame for a demo at 100 frames a second.
         Sleep(40);
     }
-    std::printf("posted %ld, refused %ld, queue full %ld times\n", posted, refused, full);
+    // A window that the messages minimised takes no keys until it is restored: the taskbar
+    // restores it so when the user clicks its button.
+    const bool minimized = IsIconic(main);
+    if (minimized) {
+        PostMessageA(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    std::printf("posted %ld, refused %ld, queue full %ld times%s\n", posted, refused, full,
+                minimized ? ", then restored the minimised window" : "");
     return 0;
 }
