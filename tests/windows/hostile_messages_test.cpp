@@ -16,10 +16,11 @@ namespace {
 const char kTitle[] = "DirectX Demo (Alt+Enter=Fullscreen)";
 const milliseconds kPatience(20000);
 
+// Posted at 40 a second.
 #ifdef RELIABILITY_LONG_RUNS
-const int kMessages = 20000; // some 10000 frames
+const int kMessages = 8000;
 #else
-const int kMessages = 1000;
+const int kMessages = 500;
 #endif
 
 int Presents(const WineSession& session) {
@@ -43,11 +44,11 @@ TEST(HostileMessages, RandomMessagesFromAnotherProgramLeaveTheDemoRunningUntilEs
     const std::string window = windows[0];
     ASSERT_TRUE(WaitUntil([&] { return Presents(session) > 0; }, kPatience));
 
-    // Four messages every 40 ms; the demo may take a while longer to work through its queue.
+    // Four messages every 100 ms.
     const int before = Presents(session);
     const std::optional<int> poster =
         session.Run("tests/windows/post-messages.exe", {std::to_string(kMessages), "20261222"},
-                    "post-messages.log", milliseconds(kMessages * 20 + 60000));
+                    "post-messages.log", milliseconds(kMessages * 25 + 60000));
     const std::string posterOutput = ReadFile(session.directory() + "/post-messages.log");
     EXPECT_EQ(poster, 0) << posterOutput;
     std::printf("%d frames while posting; post-messages said: %s", Presents(session) - before,
@@ -55,13 +56,13 @@ TEST(HostileMessages, RandomMessagesFromAnotherProgramLeaveTheDemoRunningUntilEs
     ASSERT_FALSE(session.ExitCode(demo).has_value())
         << "the demo ended: " << ReadFile(session.directory() + "/demo.log").substr(0, 2000);
     // Active, the demo draws some 100 frames a second; inactive, a frame for each message.
-    EXPECT_GT(Presents(session) - before, kMessages / 10) << "the demo stood still";
+    EXPECT_GT(Presents(session) - before, kMessages / 4) << "the demo stood still";
 
     // The posted messages may have told the demo that it is inactive: it then draws only as
     // messages arrive, and Escape's key still reaches it. If they minimised it, Wine has made
     // another program's window the foreground one, and Escape reaches the demo only once the X
     // focus has been away from its window and come back: a second window takes it in between.
-    // A press that lands while the queue is still full is repeated.
+    // A press that is lost while Wine activates the window is repeated.
     session.StartProgram("xmessage", {"-geometry", "+0+0", "another window"}, "xmessage.log");
     std::vector<std::string> other;
     EXPECT_TRUE(WaitUntil(

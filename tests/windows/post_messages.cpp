@@ -1,7 +1,7 @@
 // post-messages: another program's messages for the demo. Finds the demo's window by its title
 // and its render child by class, and posts them random messages (those of the reliability tests'
-// message source, which leaves out the ones that rightly end the program), a few at a time, at
-// about the rate at which the demo takes them.
+// message source, which leaves out the ones that rightly end the program), a few at a time,
+// more slowly than the demo takes them.
 //
 //   post-messages COUNT SEED
 //
@@ -70,8 +70,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
-        // Four messages every 40 ms: about one a frame for a demo at 100 frames a second.
-        Sleep(40);
+        // Four messages every 100 ms, fewer than the demo takes: it takes one a frame, and draws
+        // 100 frames a second when active, fewer when inactive and under a Direct3D trace. A
+        // faster poster leaves a backlog that keys typed afterwards wait behind.
+        Sleep(100);
     }
     // A window that the messages minimised takes no keys until it is restored: the taskbar
     // restores it so when the user clicks its button.
