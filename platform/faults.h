@@ -11,6 +11,8 @@ enum class Fault {
     AdapterDisplayMode,
     CreateHalDevice,
     CreateRefDevice,
+    CreateVertexBuffer,
+    LockVertexBuffer,
 };
 
 using FaultCheck = bool (*)(Fault);

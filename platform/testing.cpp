@@ -98,6 +98,14 @@ void advanceClock(int frame, std::uint32_t milliseconds) {
     headlessScreen().queueClockJump(frame, milliseconds);
 }
 
+void onPresent(PresentHook hook) {
+    headlessScreen().setPresentHook(std::move(hook));
+}
+
+void note(const std::string& line) {
+    headlessScreen().addNote(line);
+}
+
 Record record() {
     Record result;
     result.windows = win32::allWindows();
@@ -109,6 +117,9 @@ Record record() {
     if (current) {
         result.messageBoxes = current->messageBoxes();
         result.presents = current->presents();
+        result.presentCount = current->frame();
+        result.samples = current->samples();
+        result.notes = current->notes();
         result.cooperativeLevelTests = current->cooperativeLevelTests();
         result.screenWidth = current->width();
         result.screenHeight = current->height();

@@ -23,10 +23,21 @@ struct HeadlessConfig {
     bool failAdapterDisplayMode = false;
     bool failHalDevice = false;
     bool failRefDevice = false;
+    bool failCreateVertexBuffer = false;
+    bool failLockVertexBuffer = false;
+    // The faults above take effect once this many presents have been made (0: from the start),
+    // so that a test can make a device rebuild fail rather than the program's start.
+    int faultsFromFrame = 0;
     // Results of successive TestCooperativeLevel calls; D3D_OK once the script has run out.
     std::vector<HRESULT> cooperativeLevels;
     // A program still running after this many presents is stopped as a failed test.
     int maxFrames = 2000;
+    // The record keeps every presented picture; without it only the counts and each window's
+    // latest picture, so that a run of any length takes the same memory.
+    bool keepEveryPresent = true;
+    // Every this many presents (0: never) the record takes a sample of the process's resident
+    // memory and the live Direct3D objects.
+    int sampleEvery = 0;
 };
 
 // Makes a fresh headless screen the current screen. Call before WinMain.
@@ -77,11 +88,21 @@ struct PresentRecord {
     std::vector<std::uint32_t> pixels; // X8R8G8B8, width * height
 };
 
+struct Sample {
+    int frame = 0;                  // presents made when the sample was taken
+    std::int64_t residentBytes = 0; // the process's resident memory
+    int liveObjects = 0;            // as in Record::liveObjects
+};
+
 struct Record {
     std::vector<WindowRecord> windows; // every window ever created, in creation order
     std::vector<MessageBoxRecord> messageBoxes;
+    // Every present, or only the latest one without HeadlessConfig::keepEveryPresent.
     std::vector<PresentRecord> presents;
-    int cursorCount = 0; // ShowCursor's counter; the cursor shows while it is >= 0
+    int presentCount = 0; // presents made, kept or not
+    std::vector<Sample> samples;
+    std::vector<std::string> notes; // written by the program's side of a test, see note()
+    int cursorCount = 0;            // ShowCursor's counter; the cursor shows while it is >= 0
     int cooperativeLevelTests = 0;
     int direct3dCreated = 0;
     int devicesCreated = 0;
@@ -94,6 +115,15 @@ struct Record {
 
 // What the headless screen has recorded so far (in this process).
 Record record();
+
+// Called after every present with the present (its picture is valid during the call) and the
+// number of presents made so far: what a test does between two frames of the running program,
+// such as posting messages as another program would, or checking the picture. Null removes it.
+using PresentHook = std::function<void(const PresentRecord& present, int frame)>;
+void onPresent(PresentHook hook);
+// Adds a line to the record's notes, so that code running beside the program in an isolated
+// run can hand what it found back to the test.
+void note(const std::string& line);
 
 struct IsolatedRun {
     bool exited = false; // the child ended normally (not by a signal)

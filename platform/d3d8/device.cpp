@@ -5,6 +5,7 @@
 #include "d3d8/vertex_buffer.h"
 #include "d3d8/vertex_format.h"
 #include "d3d8/window_geometry.h"
+#include "faults.h"
 #include "screen/screen.h"
 
 #include <cstring>
@@ -126,6 +127,9 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
     const VertexLayout layout = describeVertexFormat(fvf);
     if (length == 0 || !validPool || (fvf != 0 && (!layout.known || length < UINT(layout.size)))) {
         return D3DERR_INVALIDCALL;
+    }
+    if (faultInjected(Fault::CreateVertexBuffer)) {
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
     *buffer = new VertexBuffer(serial_, length, usage, fvf, pool);
     return D3D_OK;

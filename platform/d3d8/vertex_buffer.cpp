@@ -2,6 +2,7 @@
 #include "d3d8/vertex_buffer.h"
 
 #include "d3d8/device.h"
+#include "faults.h"
 
 namespace standin::d3d8 {
 
@@ -24,6 +25,9 @@ HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** device) {
 HRESULT VertexBuffer::Lock(UINT offsetToLock, UINT sizeToLock, BYTE** data, DWORD) {
     const std::uint64_t end = std::uint64_t{offsetToLock} + sizeToLock;
     if (!data || locked_ || offsetToLock > bytes_.size() || end > bytes_.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (faultInjected(Fault::LockVertexBuffer)) {
         return D3DERR_INVALIDCALL;
     }
     *data = bytes_.data() + offsetToLock; // a size of 0 locks to the end

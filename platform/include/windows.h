@@ -175,6 +175,11 @@ typedef struct _RGNDATA {
 #define WM_SYSCOMMAND 0x0112
 #define WM_DISPLAYCHANGE 0x007E
 #define WM_USER 0x0400
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
+
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
 
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030

@@ -1,5 +1,5 @@
 // DefWindowProcA: closing (WM_CLOSE, SC_CLOSE, Alt+F4), minimising and restoring from the system
-// commands; every other message is answered with 0.
+// commands, the focus for an activated window; every other message is answered with 0.
 #include <windows.h>
 
 #include "win32/state.h"
@@ -10,6 +10,12 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE; // creation goes on
     case WM_CLOSE:
         DestroyWindow(hWnd);
+        return 0;
+    case WM_ACTIVATE:
+        // An activated window that is not minimised takes the keyboard focus.
+        if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hWnd)) {
+            SetFocus(hWnd);
+        }
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {

@@ -134,6 +134,12 @@ bool XSession::StartWindowManager() {
     return true;
 }
 
+bool XSession::RestartWindowManager() {
+    StopProcess(windowManager_);
+    windowManager_ = -1;
+    return StartWindowManager();
+}
+
 pid_t XSession::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& logName,
                              const std::vector<std::string>& environment) {

@@ -43,6 +43,12 @@ class XSession {
     // The test's own folder, for the programs' output and pictures.
     const std::string& directory() const { return directory_; }
 
+    // The X server's and the window manager's processes, for tests that take them away.
+    pid_t ServerProcess() const { return server_; }
+    pid_t WindowManagerProcess() const { return windowManager_; }
+    // Reaps a window manager that has gone and starts a new one; false when it does not come up.
+    bool RestartWindowManager();
+
     // Starts `program` on this display with the environment changes `environment` (as
     // StartProcess takes them); its standard output and error go to `logName` in directory().
     pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "d3d8/stats.h"
 #include "screen/headless/compose.h"
 
 namespace standin::headless {
@@ -45,7 +46,9 @@ void HeadlessScreen::updateWindow(const WindowState& window) {
     if (ShownWindow* shown = findShown(window.id)) {
         shown->state = window;
     } else {
-        windows_.push_back({window, -1});
+        ShownWindow added;
+        added.state = window;
+        windows_.push_back(std::move(added));
     }
 }
 
@@ -61,24 +64,66 @@ void HeadlessScreen::present(std::uintptr_t window, const PictureView& picture,
         stop(exitTooManyFrames, "the program went on past " + std::to_string(config_.maxFrames) +
                                     " frames (HeadlessConfig::maxFrames)");
     }
-    testing::PresentRecord record;
+    keep(window, picture, destination);
+    ++presentCount_;
+    if (config_.sampleEvery > 0 && presentCount_ % config_.sampleEvery == 0) {
+        takeSample();
+    }
+    applyDueClockJumps();
+    if (presentHook_ && !inPresentHook_) {
+        inPresentHook_ = true;
+        presentHook_(presents_.back(), presentCount_);
+        inPresentHook_ = false;
+    }
+}
+
+void HeadlessScreen::keep(std::uintptr_t window, const PictureView& picture,
+                          const RECT& destination) {
+    // Without every present kept, the one record is overwritten in place: its pixel storage,
+    // once grown, is reused by every later present.
+    if (config_.keepEveryPresent || presents_.empty()) {
+        presents_.emplace_back();
+    }
+    testing::PresentRecord& record = presents_.back();
     record.window = window;
     record.tick = clock_;
     record.destination = destination;
+    record.width = 0;
+    record.height = 0;
+    record.pixels.clear();
     if (picture.pixels && picture.width > 0 && picture.height > 0) {
         record.width = picture.width;
         record.height = picture.height;
-        record.pixels.reserve(std::size_t(picture.width) * picture.height);
+        record.pixels.resize(std::size_t(picture.width) * picture.height);
         for (int y = 0; y < picture.height; ++y) {
             const std::uint32_t* row = picture.pixels + std::size_t(y) * picture.pitch;
-            record.pixels.insert(record.pixels.end(), row, row + picture.width);
+            std::copy(row, row + picture.width,
+                      record.pixels.begin() + std::ptrdiff_t(y) * picture.width);
         }
     }
-    presents_.push_back(std::move(record));
     if (ShownWindow* shown = findShown(window)) {
-        shown->latestPresent = int(presents_.size()) - 1;
+        if (config_.keepEveryPresent) {
+            shown->latestPresent = int(presents_.size()) - 1;
+        } else {
+            shown->picture = record;
+            shown->hasPicture = true;
+        }
     }
-    applyDueClockJumps();
+}
+
+void HeadlessScreen::takeSample() {
+    testing::Sample sample;
+    sample.frame = presentCount_;
+    sample.liveObjects = d3d8::stats().liveObjects;
+    // The second field of statm: resident pages.
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        long long size = 0, resident = 0;
+        if (std::fscanf(statm, "%lld %lld", &size, &resident) == 2) {
+            sample.residentBytes = resident * sysconf(_SC_PAGESIZE);
+        }
+        std::fclose(statm);
+    }
+    samples_.push_back(sample);
 }
 
 void HeadlessScreen::messageBox(const std::string& caption, const std::string& text,
@@ -116,6 +161,9 @@ std::uint32_t HeadlessScreen::ticks() {
 }
 
 bool HeadlessScreen::faultConfigured(Fault fault) const {
+    if (frame() < config_.faultsFromFrame) {
+        return false;
+    }
     switch (fault) {
     case Fault::RegisterClass:
         return config_.failRegisterClass;
@@ -129,6 +177,10 @@ bool HeadlessScreen::faultConfigured(Fault fault) const {
         return config_.failHalDevice;
     case Fault::CreateRefDevice:
         return config_.failRefDevice;
+    case Fault::CreateVertexBuffer:
+        return config_.failCreateVertexBuffer;
+    case Fault::LockVertexBuffer:
+        return config_.failLockVertexBuffer;
     }
     return false;
 }
@@ -141,8 +193,12 @@ HRESULT HeadlessScreen::deviceState() {
 std::vector<std::uint32_t> HeadlessScreen::composeImage() const {
     std::vector<ComposedWindow> windows;
     for (const ShownWindow& window : windows_) {
-        const testing::PresentRecord* picture =
-            window.latestPresent >= 0 ? &presents_[std::size_t(window.latestPresent)] : nullptr;
+        const testing::PresentRecord* picture = nullptr;
+        if (window.hasPicture) {
+            picture = &window.picture;
+        } else if (window.latestPresent >= 0) {
+            picture = &presents_[std::size_t(window.latestPresent)];
+        }
         windows.push_back({window.state, picture});
     }
     return composeScreen(width_, height_, windows);

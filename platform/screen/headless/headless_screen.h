@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,12 @@ class HeadlessScreen : public Screen {
     bool faultConfigured(Fault fault) const;
     HRESULT deviceState() override;
 
-    int frame() const { return int(presents_.size()); }
+    int frame() const { return presentCount_; }
     const std::vector<testing::PresentRecord>& presents() const { return presents_; }
+    const std::vector<testing::Sample>& samples() const { return samples_; }
+    const std::vector<std::string>& notes() const { return notes_; }
+    void setPresentHook(testing::PresentHook hook) { presentHook_ = std::move(hook); }
+    void addNote(const std::string& line) { notes_.push_back(line); }
     const std::vector<testing::MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
     int cooperativeLevelTests() const { return cooperativeLevelTests_; }
     bool cursorVisible() const { return cursorVisible_; }
@@ -65,9 +70,13 @@ class HeadlessScreen : public Screen {
     };
     struct ShownWindow {
         WindowState state;
-        int latestPresent = -1; // index into presents_
+        int latestPresent = -1;  // index into presents_, when every present is kept
+        bool hasPicture = false; // when only the latest pictures are kept: `picture` holds one
+        testing::PresentRecord picture;
     };
 
+    void keep(std::uintptr_t window, const PictureView& picture, const RECT& destination);
+    void takeSample();
     void applyDueClockJumps();
     ShownWindow* findShown(std::uintptr_t id);
     [[noreturn]] void stop(int exitCode, const std::string& reason);
@@ -80,6 +89,11 @@ class HeadlessScreen : public Screen {
     std::vector<ClockJump> clockJumps_;
     std::vector<ShownWindow> windows_; // in the order they first appeared
     std::vector<testing::PresentRecord> presents_;
+    int presentCount_ = 0;
+    std::vector<testing::Sample> samples_;
+    std::vector<std::string> notes_;
+    testing::PresentHook presentHook_;
+    bool inPresentHook_ = false;
     std::vector<testing::MessageBoxRecord> messageBoxes_;
     int cooperativeLevelTests_ = 0;
     bool cursorVisible_ = true;

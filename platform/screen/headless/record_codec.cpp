@@ -130,6 +130,9 @@ std::string encodeRecord(const std::string& failure, const testing::Record& reco
     out.put(record.windows);
     out.put(record.messageBoxes);
     out.put(record.presents);
+    out.put(record.presentCount);
+    out.put(record.samples);
+    out.put(record.notes);
     out.put(record.cursorCount);
     out.put(record.cooperativeLevelTests);
     out.put(record.direct3dCreated);
@@ -152,6 +155,9 @@ bool decodeRecord(const std::string& bytes, std::string& failure, testing::Recor
     in.get(record.windows);
     in.get(record.messageBoxes);
     in.get(record.presents);
+    in.get(record.presentCount);
+    in.get(record.samples);
+    in.get(record.notes);
     in.get(record.cursorCount);
     in.get(record.cooperativeLevelTests);
     in.get(record.direct3dCreated);
