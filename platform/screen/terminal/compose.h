@@ -33,13 +33,7 @@ struct BoxText {
 
 // Where a window's client area lies on the cells: columns [left, right) and rows [top,
 // bottom) hold at least one of its half-cells.
-struct CellBox {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    bool empty() const { return right <= left || bottom <= top; }
-};
+using CellBox = raster::Rect;
 CellBox clientCells(const RECT& client, int factor);
 
 class Composer {
