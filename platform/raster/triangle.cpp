@@ -150,20 +150,19 @@ void drawTriangle(RenderTarget& target, const DrawState& state, const ScreenVert
     setup.edges[0] = makeEdge(sa, sb);
     setup.edges[1] = makeEdge(sb, sc);
     setup.edges[2] = makeEdge(sc, sa);
-    if (planes.hasArea()) {
-        planes.setOrigin(setup.left, setup.top);
-        shadeTriangle(target, state, setup, planes, corners);
-        return;
-    }
     // A triangle that has area only once snapped takes its planes from its snapped corners.
-    ScreenVertex snapped[3] = {a, b, c};
-    const Snapped* from[3] = {&sa, &sb, &sc};
-    for (int i = 0; i < 3; ++i) {
-        snapped[i].x = from[i]->x;
-        snapped[i].y = from[i]->y;
-        corners[i] = &snapped[i];
+    ScreenVertex snapped[3];
+    if (!planes.hasArea()) {
+        const ScreenVertex* own[3] = {&a, &b, &c};
+        const Snapped* from[3] = {&sa, &sb, &sc};
+        for (int i = 0; i < 3; ++i) {
+            snapped[i] = *own[i];
+            snapped[i].x = from[i]->x;
+            snapped[i].y = from[i]->y;
+            corners[i] = &snapped[i];
+        }
+        planes = PlaneBuilder(snapped[0], snapped[1], snapped[2]);
     }
-    planes = PlaneBuilder(snapped[0], snapped[1], snapped[2]);
     planes.setOrigin(setup.left, setup.top);
     shadeTriangle(target, state, setup, planes, corners);
 }
