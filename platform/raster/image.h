@@ -1,7 +1,10 @@
 // Plain views of 32-bit pixel rectangles, shared by the rasterizer, the stretch and the screens.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace standin::raster {
 
@@ -12,6 +15,15 @@ struct ImageView {
     int height = 0;
     int pitch = 0;
 };
+
+// Copies the view's pixels into `to`, rows packed one after another (a pitch of `width`).
+inline void copyPixels(const ImageView& from, std::vector<std::uint32_t>& to) {
+    to.resize(std::size_t(std::max(from.width, 0)) * std::size_t(std::max(from.height, 0)));
+    for (int y = 0; y < from.height; ++y) {
+        std::copy_n(from.pixels + std::ptrdiff_t(y) * from.pitch, from.width,
+                    to.data() + std::ptrdiff_t(y) * from.width);
+    }
+}
 
 struct MutableImageView {
     std::uint32_t* pixels = nullptr;

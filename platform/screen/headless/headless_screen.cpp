@@ -94,19 +94,13 @@ void HeadlessScreen::keep(std::uintptr_t window, const PictureView& picture,
     if (picture.pixels && picture.width > 0 && picture.height > 0) {
         record.width = picture.width;
         record.height = picture.height;
-        record.pixels.resize(std::size_t(picture.width) * picture.height);
-        for (int y = 0; y < picture.height; ++y) {
-            const std::uint32_t* row = picture.pixels + std::size_t(y) * picture.pitch;
-            std::copy(row, row + picture.width,
-                      record.pixels.begin() + std::ptrdiff_t(y) * picture.width);
-        }
+        raster::copyPixels(picture, record.pixels);
     }
     if (ShownWindow* shown = findShown(window)) {
         if (config_.keepEveryPresent) {
             shown->latestPresent = int(presents_.size()) - 1;
         } else {
             shown->picture = record;
-            shown->hasPicture = true;
         }
     }
 }
@@ -194,10 +188,10 @@ std::vector<std::uint32_t> HeadlessScreen::composeImage() const {
     std::vector<ComposedWindow> windows;
     for (const ShownWindow& window : windows_) {
         const testing::PresentRecord* picture = nullptr;
-        if (window.hasPicture) {
-            picture = &window.picture;
-        } else if (window.latestPresent >= 0) {
+        if (window.latestPresent >= 0) {
             picture = &presents_[std::size_t(window.latestPresent)];
+        } else if (!window.picture.pixels.empty()) {
+            picture = &window.picture;
         }
         windows.push_back({window.state, picture});
     }

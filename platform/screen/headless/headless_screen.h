@@ -70,9 +70,8 @@ class HeadlessScreen : public Screen {
     };
     struct ShownWindow {
         WindowState state;
-        int latestPresent = -1;  // index into presents_, when every present is kept
-        bool hasPicture = false; // when only the latest pictures are kept: `picture` holds one
-        testing::PresentRecord picture;
+        int latestPresent = -1;         // index into presents_, when every present is kept
+        testing::PresentRecord picture; // the latest one, when only the latest ones are kept
     };
 
     void keep(std::uintptr_t window, const PictureView& picture, const RECT& destination);

@@ -187,11 +187,7 @@ void SdlWindow::present(const PictureView& picture, const RECT& destination) {
     lastDestination_ = {
         destination.left - wanted_.client.left, destination.top - wanted_.client.top,
         destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
-    lastPicture_.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        std::copy_n(picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch, picture.width,
-                    lastPicture_.data() + static_cast<std::ptrdiff_t>(y) * picture.width);
-    }
+    raster::copyPixels(picture, lastPicture_);
     lastView_ = {lastPicture_.data(), picture.width, picture.height, picture.width};
     presenter_->present(lastView_, lastDestination_);
 }
