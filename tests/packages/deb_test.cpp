@@ -14,6 +14,7 @@
 
 #include "packages/package_tools.h"
 #include "support/png_file.h"
+#include "support/processes.h"
 #include "support/x_session.h"
 
 namespace demo_test {
@@ -72,7 +73,7 @@ std::string FirstWord(const std::string& text) {
 class DebPackage : public ::testing::Test {
   protected:
     void SetUp() override {
-        directory_ = FreshRunDirectory();
+        directory_ = FreshRunDirectory(PACKAGE_TESTS_DIR);
         root_ = directory_ + "/root";
         const CommandResult unpacked =
             RunCommand("dpkg-deb -x " + ShellQuoted(DEB_FILE) + " " + ShellQuoted(root_));

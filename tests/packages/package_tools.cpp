@@ -1,11 +1,9 @@
 // What the package tests share.
 #include "packages/package_tools.h"
 
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <filesystem>
 
 namespace demo_test {
 
@@ -30,16 +28,6 @@ std::string ShellQuoted(const std::string& text) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
-}
-
-std::string FreshRunDirectory() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name =
-        test ? std::string(test->test_suite_name()) + "." + test->name() : "session";
-    const std::string directory = std::string(PACKAGE_TESTS_DIR) + "/runs/" + name;
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    return directory;
 }
 
 } // namespace demo_test

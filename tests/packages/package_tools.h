@@ -1,5 +1,4 @@
-// What the package tests share: a fresh folder of each test's own, and command-line tools run
-// with their output captured.
+// What the package tests share: command-line tools run with their output captured.
 #pragma once
 
 #include <string>
@@ -15,8 +14,5 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& commandLine);
 // `text` quoted for the shell.
 std::string ShellQuoted(const std::string& text);
-
-// The current test's folder among the runs, emptied: the last run's files stay for a look.
-std::string FreshRunDirectory();
 
 } // namespace demo_test

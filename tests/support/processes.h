@@ -33,6 +33,10 @@ void StopProcess(pid_t pid);
 
 std::string ReadFile(const std::string& path);
 
+// The current test's own folder, `testsDirectory`/runs/SUITE.TEST, emptied: the last run's files
+// stay there for a look.
+std::string FreshRunDirectory(const std::string& testsDirectory);
+
 // Polls `condition` every 20 ms until it holds or `timeout` has passed.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 

@@ -12,21 +12,10 @@ using namespace std::chrono_literals;
 
 const char kWineOverrides[] = "mscoree,mshtml="; // no Mono or Gecko installers: no network
 
-// The current test's folder among the runs, emptied: the last run's files stay for a look.
-std::string FreshRunDirectory() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name =
-        test ? std::string(test->test_suite_name()) + "." + test->name() : "session";
-    const std::string directory = std::string(WINDOWS_TESTS_DIR) + "/runs/" + name;
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    return directory;
-}
-
 } // namespace
 
 WineSession::WineSession(int width, int height, bool windowManager)
-    : XSession(FreshRunDirectory(), width, height, windowManager) {
+    : XSession(FreshRunDirectory(WINDOWS_TESTS_DIR), width, height, windowManager) {
     if (!std::filesystem::exists(std::string(WINE_PREFIX) + "/system.reg")) {
         Fail("no Wine prefix at " WINE_PREFIX " (the windows.prepare-prefix test makes it)");
     }
