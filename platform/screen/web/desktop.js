@@ -24,6 +24,31 @@ mergeInto(LibraryManager.library, {
     listeners: [],
     fullScreen: false,
 
+    // The kinds of the events queued for the program, as PageEventKind in web_screen.cpp
+    // numbers them.
+    kind: {keyDown: 0, keyUp: 1, activate: 2, deactivate: 3, close: 4, resize: 5,
+           screenResized: 6},
+    // The windows' forms, as formCode in web_screen.cpp numbers them.
+    form: {framed: 0, borderless: 1, coversScreen: 2},
+
+    // The title bar's colours, of the windows and the message boxes alike.
+    captionStyle: 'background:linear-gradient(90deg,#000080,#1084d0);color:#fff;',
+
+    // A new element: its class and style when given, last child of `parent` when given.
+    make: function(tag, className, css, parent) {
+      var element = document.createElement(tag);
+      if (className) {
+        element.className = className;
+      }
+      if (css) {
+        element.style.cssText = css;
+      }
+      if (parent) {
+        parent.appendChild(element);
+      }
+      return element;
+    },
+
     listen: function(target, type, handler, options) {
       target.addEventListener(type, handler, options);
       Desktop.listeners.push([target, type, handler, options]);
@@ -47,7 +72,7 @@ mergeInto(LibraryManager.library, {
       var active = document.visibilityState === 'visible' && document.hasFocus();
       if (active !== Desktop.active) {
         Desktop.active = active;
-        Desktop.push({kind: active ? 2 : 3});
+        Desktop.push({kind: active ? Desktop.kind.activate : Desktop.kind.deactivate});
       }
     },
 
@@ -67,7 +92,7 @@ mergeInto(LibraryManager.library, {
         Desktop.held.delete(event.code);
       }
       Desktop.push({
-        kind: down ? 0 : 1,
+        kind: down ? Desktop.kind.keyDown : Desktop.kind.keyUp,
         alt: event.altKey,
         composing: event.isComposing || event.keyCode === 229,
         code: String(event.code || ''),
@@ -79,7 +104,8 @@ mergeInto(LibraryManager.library, {
     // whatever is held goes up as the focus leaves: no Alt stays down behind the program's back.
     releaseHeld: function() {
       Desktop.held.forEach(function(key, code) {
-        Desktop.push({kind: 1, alt: false, composing: false, code: code, key: key});
+        Desktop.push({kind: Desktop.kind.keyUp, alt: false, composing: false, code: code,
+                      key: key});
       });
       Desktop.held.clear();
     },
@@ -93,16 +119,16 @@ mergeInto(LibraryManager.library, {
         return;
       }
       Desktop.viewport = {width: width, height: height};
-      Desktop.push({kind: 6, width: width, height: height});
+      Desktop.push({kind: Desktop.kind.screenResized, width: width, height: height});
       Desktop.windows.forEach(function(shown, id) {
         var s = shown.state;
         if (!s.visible || s.minimized) {
           return;
         }
         var client;
-        if (s.form === 2) {
+        if (s.form === Desktop.form.coversScreen) {
           client = [0, 0, width, height];
-        } else if (s.form === 0) {
+        } else if (s.form === Desktop.form.framed) {
           var outerWidth = s.outer[2] - s.outer[0], outerHeight = s.outer[3] - s.outer[1];
           var dx = ((width - outerWidth) >> 1) - s.outer[0];
           var dy = ((height - outerHeight) >> 1) - s.outer[1];
@@ -110,16 +136,14 @@ mergeInto(LibraryManager.library, {
         } else {
           return;
         }
-        Desktop.push({kind: 5, window: id, rect: client});
+        Desktop.push({kind: Desktop.kind.resize, window: id, rect: client});
       });
     },
 
     makeRoot: function() {
       var root = Module['desktop'];
       if (!root) {
-        root = document.createElement('div');
-        root.style.cssText = 'position:fixed;inset:0;overflow:hidden';
-        document.body.appendChild(root);
+        root = Desktop.make('div', null, 'position:fixed;inset:0;overflow:hidden', document.body);
         Desktop.ownRoot = true;
       }
       root.classList.add('demo-desktop');
@@ -127,39 +151,25 @@ mergeInto(LibraryManager.library, {
     },
 
     makeWindow: function(id) {
-      var element = document.createElement('div');
-      element.className = 'demo-window';
-      // The frame's edges are shadows rather than a border, so that everything inside is
-      // placed from the window's own corner.
-      element.style.cssText = 'position:absolute;background:#c0c0c0;display:none';
-      var title = document.createElement('div');
-      title.className = 'demo-title';
-      title.style.cssText = 'position:absolute;display:flex;align-items:center;' +
-          'background:linear-gradient(90deg,#000080,#1084d0);color:#fff;overflow:hidden;' +
-          'font:bold 12px/1 system-ui,sans-serif;user-select:none';
-      var text = document.createElement('span');
-      text.className = 'demo-title-text';
-      text.style.cssText = 'flex:1;padding:0 4px;white-space:nowrap;overflow:hidden;' +
-          'text-overflow:ellipsis';
-      var close = document.createElement('button');
-      close.className = 'demo-close';
+      // draw, which follows at once, shows it and gives it its frame.
+      var element = Desktop.make('div', 'demo-window', 'position:absolute', Desktop.root);
+      var title = Desktop.make('div', 'demo-title', 'position:absolute;display:flex;' +
+          'align-items:center;' + Desktop.captionStyle + 'overflow:hidden;' +
+          'font:bold 12px/1 system-ui,sans-serif;user-select:none', element);
+      var text = Desktop.make('span', 'demo-title-text', 'flex:1;padding:0 4px;' +
+          'white-space:nowrap;overflow:hidden;text-overflow:ellipsis', title);
+      var close = Desktop.make('button', 'demo-close', 'margin:0 2px;padding:0;width:16px;' +
+          'height:14px;font:bold 9px/1 sans-serif;color:#000;background:#c0c0c0;' +
+          'border:1px solid;border-color:#fff #404040 #404040 #fff;cursor:default', title);
       close.type = 'button';
       close.title = 'Close';
       close.setAttribute('aria-label', 'Close');
       close.textContent = '\u2715';
-      close.style.cssText = 'margin:0 2px;padding:0;width:16px;height:14px;font:bold 9px/1 ' +
-          'sans-serif;color:#000;background:#c0c0c0;border:1px solid;' +
-          'border-color:#fff #404040 #404040 #fff;cursor:default';
       close.addEventListener('mousedown', function(event) { event.preventDefault(); });
-      close.addEventListener('click', function() { Desktop.push({kind: 4, window: id}); });
-      title.appendChild(text);
-      title.appendChild(close);
-      var client = document.createElement('div');
-      client.className = 'demo-client';
-      client.style.cssText = 'position:absolute;overflow:hidden';
-      element.appendChild(title);
-      element.appendChild(client);
-      Desktop.root.appendChild(element);
+      close.addEventListener('click', function() {
+        Desktop.push({kind: Desktop.kind.close, window: id});
+      });
+      var client = Desktop.make('div', 'demo-client', 'position:absolute;overflow:hidden', element);
       return {element: element, title: title, text: text, client: client, canvas: null,
               context: null, image: null};
     },
@@ -180,8 +190,10 @@ mergeInto(LibraryManager.library, {
     draw: function(shown) {
       var s = shown.state;
       var element = shown.element;
-      var framed = s.form === 0;
+      var framed = s.form === Desktop.form.framed;
       element.style.display = s.visible && !s.minimized ? 'block' : 'none';
+      // The frame's edges are shadows rather than a border, so that everything inside is
+      // placed from the window's own corner.
       element.style.boxShadow = framed ? 'inset 1px 1px #dfdfdf, inset -1px -1px #404040' : 'none';
       element.style.background = framed ? '#c0c0c0' : 'transparent';
       Desktop.place(element, s.outer[0], s.outer[1], s.outer[2] - s.outer[0],
@@ -202,7 +214,7 @@ mergeInto(LibraryManager.library, {
       var wanted = false;
       Desktop.windows.forEach(function(shown) {
         var s = shown.state;
-        wanted = wanted || (s.form === 2 && s.visible && !s.minimized);
+        wanted = wanted || (s.form === Desktop.form.coversScreen && s.visible && !s.minimized);
       });
       if (wanted === Desktop.fullScreen) {
         return;
@@ -306,8 +318,7 @@ mergeInto(LibraryManager.library, {
   },
 
   web_update_window__deps: ['$Desktop'],
-  web_update_window: function(id, title, outer, client, form, resizable, visible, minimized,
-                              black) {
+  web_update_window: function(id, title, outer, client, form, visible, minimized, black) {
     var shown = Desktop.windows.get(id);
     if (!shown) {
       shown = Desktop.makeWindow(id);
@@ -318,7 +329,6 @@ mergeInto(LibraryManager.library, {
       outer: Desktop.rect(outer),
       client: Desktop.rect(client),
       form: form,
-      resizable: !!resizable,
       visible: !!visible,
       minimized: !!minimized,
       black: !!black,
@@ -350,13 +360,10 @@ mergeInto(LibraryManager.library, {
       return;
     }
     if (!shown.canvas) {
-      shown.canvas = document.createElement('canvas');
-      shown.canvas.className = 'demo-picture';
       // Each of the picture's pixels is a sharp square, whatever the stretch and the device's
-      // pixel ratio.
-      shown.canvas.style.cssText = 'position:absolute;image-rendering:pixelated;' +
-          'image-rendering:crisp-edges;image-rendering:pixelated';
-      shown.client.appendChild(shown.canvas);
+      // pixel ratio (crisp-edges where pixelated is unknown).
+      shown.canvas = Desktop.make('canvas', 'demo-picture', 'position:absolute;' +
+          'image-rendering:crisp-edges;image-rendering:pixelated', shown.client);
       shown.context = shown.canvas.getContext('2d', {alpha: false});
     }
     var canvas = shown.canvas;
@@ -389,30 +396,19 @@ mergeInto(LibraryManager.library, {
     caption = UTF8ToString(caption);
     text = UTF8ToString(text);
     return Asyncify.handleSleep(function(wakeUp) {
-      var dialog = document.createElement('dialog');
-      dialog.className = 'demo-message-box';
-      dialog.style.cssText = 'padding:0;border:1px solid #404040;background:#c0c0c0;' +
-          'font:12px system-ui,sans-serif;min-width:220px';
-      var heading = document.createElement('div');
-      heading.className = 'demo-message-caption';
-      heading.style.cssText = 'background:linear-gradient(90deg,#000080,#1084d0);color:#fff;' +
-          'font-weight:bold;padding:3px 6px';
+      var dialog = Desktop.make('dialog', 'demo-message-box', 'padding:0;' +
+          'border:1px solid #404040;background:#c0c0c0;font:12px system-ui,sans-serif;' +
+          'min-width:220px', document.body);
+      var heading = Desktop.make('div', 'demo-message-caption', Desktop.captionStyle +
+          'font-weight:bold;padding:3px 6px', dialog);
       heading.textContent = caption;
-      var body = document.createElement('p');
-      body.className = 'demo-message-text';
-      body.style.cssText = 'margin:16px 20px;white-space:pre-wrap';
+      var body = Desktop.make('p', 'demo-message-text', 'margin:16px 20px;white-space:pre-wrap',
+                              dialog);
       body.textContent = text;
-      var form = document.createElement('form');
+      var form = Desktop.make('form', null, 'text-align:center;margin:0 0 12px', dialog);
       form.method = 'dialog';
-      form.style.cssText = 'text-align:center;margin:0 0 12px';
-      var ok = document.createElement('button');
+      var ok = Desktop.make('button', null, 'min-width:72px', form);
       ok.textContent = 'OK';
-      ok.style.cssText = 'min-width:72px';
-      form.appendChild(ok);
-      dialog.appendChild(heading);
-      dialog.appendChild(body);
-      dialog.appendChild(form);
-      document.body.appendChild(dialog);
       Desktop.boxOpen = true;
       dialog.addEventListener('close', function() {
         dialog.remove();

@@ -2,8 +2,9 @@
 // draws the windows, takes the browser's events and hands the thread back to the browser.
 #include "screen/web/web_screen.h"
 
-#include <cstring>
+#include <cstddef>
 
+#include "rect.h"
 #include "screen/web/virtual_keys.h"
 
 // The page's side, in screen/web/desktop.js.
@@ -14,7 +15,7 @@ int web_viewport_width();
 int web_viewport_height();
 int web_can_draw();
 void web_update_window(std::uintptr_t id, const char* title, const RECT* outer, const RECT* client,
-                       int form, int resizable, int visible, int minimized, int blackBackground);
+                       int form, int visible, int minimized, int blackBackground);
 void web_remove_window(std::uintptr_t id);
 void web_set_cursor_visible(int visible);
 void web_present(std::uintptr_t window, const std::uint32_t* pixels, int width, int height,
@@ -51,6 +52,17 @@ struct PageEvent {
     char code[32];
     char key[32];
 };
+
+// Where web_poll_event writes each field.
+static_assert(offsetof(PageEvent, kind) == 0);
+static_assert(offsetof(PageEvent, window) == 4);
+static_assert(offsetof(PageEvent, alt) == 8);
+static_assert(offsetof(PageEvent, composing) == 12);
+static_assert(offsetof(PageEvent, rect) == 16);
+static_assert(offsetof(PageEvent, width) == 32);
+static_assert(offsetof(PageEvent, height) == 36);
+static_assert(offsetof(PageEvent, code) == 40);
+static_assert(offsetof(PageEvent, key) == 72);
 
 bool translate(const PageEvent& page, InputEvent& event) {
     event = InputEvent{};
@@ -101,6 +113,11 @@ int formCode(WindowForm form) {
     return 0;
 }
 
+// The page's clock, in whole milliseconds.
+std::uint32_t nowMs() {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(web_now()));
+}
+
 } // namespace
 
 std::unique_ptr<WebScreen> WebScreen::open() {
@@ -110,7 +127,7 @@ std::unique_ptr<WebScreen> WebScreen::open() {
     return std::unique_ptr<WebScreen>(new WebScreen());
 }
 
-WebScreen::WebScreen() : lastTick_(ticks()) {}
+WebScreen::WebScreen() : lastTick_(nowMs()) {}
 
 WebScreen::~WebScreen() {
     web_close();
@@ -130,7 +147,7 @@ bool WebScreen::hasDisplay() {
 
 void WebScreen::updateWindow(const WindowState& window) {
     web_update_window(window.id, window.title.c_str(), &window.outer, &window.client,
-                      formCode(window.form), window.resizable, window.visible, window.minimized,
+                      formCode(window.form), window.visible, window.minimized,
                       window.blackBackground);
 }
 
@@ -144,8 +161,7 @@ void WebScreen::setCursorVisible(bool visible) {
 
 void WebScreen::present(std::uintptr_t window, const PictureView& picture,
                         const RECT& destination) {
-    if (destination.right > destination.left && destination.bottom > destination.top &&
-        picture.width > 0 && picture.height > 0) {
+    if (!isEmptyRect(destination) && picture.width > 0 && picture.height > 0) {
         // The canvas takes bytes in the order red, green, blue, alpha: on a little-endian
         // machine, 0xAABBGGRR.
         pixels_.resize(std::size_t(picture.width) * std::size_t(picture.height));
@@ -190,12 +206,12 @@ void WebScreen::waitEvent() {
 }
 
 std::uint32_t WebScreen::ticks() {
-    std::uint32_t tick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(web_now()));
+    std::uint32_t tick = nowMs();
     // Asked again within the same millisecond: the program is waiting for the clock, so the
     // browser has the thread until the next millisecond.
     if (tick == lastTick_) {
         yieldToBrowser(1);
-        tick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(web_now()));
+        tick = nowMs();
     }
     lastTick_ = tick;
     return tick;
