@@ -418,17 +418,14 @@ describe('the window and the page', () => {
       });
       page.on('requestfailed', (request) => failures.push(request.url()));
     };
-    const demo = await openDemo(session, 1280, 800, {watch});
-    try {
+    await withDemo(1280, 800, {watch}, async (page) => {
       assert.deepEqual(failures, []);
       const origin = session.server.url;
       assert.deepEqual(requests.filter((url) => !url.startsWith(origin) &&
                                                 !url.startsWith('data:')), []);
       const files = requests.map((url) => url.slice(origin.length)).sort();
       assert.deepEqual(files, ['', 'demo.js', 'demo.wasm']);
-      assert.equal(await demo.page.evaluate(() => crossOriginIsolated), false);
-    } finally {
-      await demo.context.close();
-    }
+      assert.equal(await page.evaluate(() => crossOriginIsolated), false);
+    });
   });
 });

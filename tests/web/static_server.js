@@ -8,7 +8,6 @@ const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
-  '.png': 'image/png',
 };
 
 // Serves `folder` on 127.0.0.1 at a free port; resolves to {url, close()}.
