@@ -5,20 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
-#include <d3d8.h>
 
-#include <cstring>
-#include <memory>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/demo.h"
-#include "app/window.h"
-#include "display/display.h"
-#include "scene/render.h"
-#include "scene/scene.h"
 #include "screen/terminal/compose.h"
 #include "screen/terminal/encoder.h"
-#include "testing.h"
+#include "terminal/frame_sequence.h"
 
 namespace {
 
@@ -30,37 +25,14 @@ constexpr int kFirstFrame = 100; // past the start, where every frame is like th
 // The demo's frames kFirstFrame on, as the running program draws them.
 const std::vector<std::vector<std::uint32_t>>& Frames() {
     static const std::vector<std::vector<std::uint32_t>> frames = [] {
-        standin::testing::useHeadlessScreen({});
-        CWindow window(g_title, 640, 400);
-        CDisplay display(&window, g_backBufferWidth, g_backBufferHeight);
-        display.Init();
-        auto scene = std::make_unique<Scene>();
-        BuildScene(*scene, display);
-        std::vector<std::vector<std::uint32_t>> out;
-        int clock = 5000000;
-        IDirect3DSurface8* copy = nullptr;
-        display.device->CreateImageSurface(320, 200, D3DFMT_X8R8G8B8, &copy);
-        for (int k = 0; k < kFirstFrame + kFrames; ++k, clock = NextClock(clock)) {
-            RenderFrame(*scene, display, clock);
-            if (k < kFirstFrame) {
-                continue;
-            }
-            IDirect3DSurface8* back = nullptr;
-            display.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-            display.device->CopyRects(back, nullptr, 0, copy, nullptr);
-            back->Release();
-            D3DLOCKED_RECT locked{};
-            copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-            std::vector<std::uint32_t> pixels(320 * 200);
-            for (int y = 0; y < 200; ++y) {
-                std::memcpy(&pixels[std::size_t(y) * 320],
-                            static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch, 320 * 4);
-            }
-            copy->UnlockRect();
-            out.push_back(std::move(pixels));
+        demo_test::FrameSequence sequence;
+        for (int k = 0; k < kFirstFrame; ++k) {
+            sequence.Next();
         }
-        copy->Release();
-        ReleaseScene(*scene);
+        std::vector<std::vector<std::uint32_t>> out;
+        for (int k = 0; k < kFrames; ++k) {
+            out.push_back(sequence.Next());
+        }
         return out;
     }();
     return frames;
@@ -80,6 +52,7 @@ Desktop MakeDesktop(int columns, int rows, bool fullScreen) {
     ShownWindow window;
     window.state.id = 1;
     window.state.title = g_title;
+    window.title = decodeUtf8(g_title);
     window.state.visible = true;
     window.state.blackBackground = true;
     if (fullScreen) {

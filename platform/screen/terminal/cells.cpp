@@ -3,23 +3,17 @@
 
 namespace standin::terminal {
 
-void CellGrid::write(int column, int row, std::string_view text) {
-    for (char32_t c : decodeUtf8(text)) {
-        put(column++, row, {c, defaultColour, defaultColour});
-    }
+int utf8Length(unsigned char lead) {
+    return lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 1;
 }
 
 std::vector<char32_t> decodeUtf8(std::string_view text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80       ? 1
-                           : lead >> 5 == 6  ? 2
-                           : lead >> 4 == 14 ? 3
-                           : lead >> 3 == 30 ? 4
-                                             : 0;
-        char32_t c = length == 1 ? lead : length == 0 ? 0 : lead & (0x7F >> length);
-        bool valid = length > 0 && i + length <= text.size();
+        const int length = utf8Length(lead);
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = i + length <= text.size();
         for (int k = 1; valid && k < length; ++k) {
             const unsigned char next = static_cast<unsigned char>(text[i + k]);
             valid = (next & 0xC0) == 0x80;

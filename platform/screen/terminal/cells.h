@@ -48,16 +48,10 @@ struct Cell {
             foreground == other.foreground) {
             return true;
         }
+        // Otherwise they look the same only as two pixels of the same colours.
         Colour top = 0, bottom = 0, otherTop = 0, otherBottom = 0;
-        const bool pixels = halves(top, bottom);
-        if (pixels != other.halves(otherTop, otherBottom)) {
-            return false;
-        }
-        if (pixels) {
-            return top == otherTop && bottom == otherBottom;
-        }
-        return glyph == other.glyph && foreground == other.foreground &&
-               background == other.background;
+        return halves(top, bottom) && other.halves(otherTop, otherBottom) && top == otherTop &&
+               bottom == otherBottom;
     }
 };
 
@@ -94,10 +88,11 @@ struct CellGrid {
             at(column, row) = cell;
         }
     }
-    // Writes UTF-8 `text` from `column` on, one cell per character, in the default colours.
-    void write(int column, int row, std::string_view text);
 };
 
+// The length of the UTF-8 sequence that `lead` begins: 1 for ASCII, and for a byte that begins
+// none.
+int utf8Length(unsigned char lead);
 // The characters of UTF-8 text (invalid bytes stand for themselves, as Latin-1).
 std::vector<char32_t> decodeUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t c);

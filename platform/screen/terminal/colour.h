@@ -26,10 +26,4 @@ int nearestPaletteEntry(std::uint32_t rgb);
 // The palette entry's colour as 0x00RRGGBB, for index 16..255.
 std::uint32_t paletteColour(int index);
 
-// How a picture's pixel is sent in `mode`.
-inline Colour terminalColour(std::uint32_t rgb, ColourMode mode) {
-    return mode == ColourMode::TrueColour ? (rgb & 0xFFFFFF)
-                                          : paletteFlag | Colour(nearestPaletteEntry(rgb));
-}
-
 } // namespace standin::terminal

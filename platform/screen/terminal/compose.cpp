@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "rect.h"
+
 namespace standin::terminal {
 namespace {
 
@@ -107,6 +109,18 @@ std::vector<std::vector<char32_t>> wrap(const std::vector<char32_t>& text, int w
     return lines;
 }
 
+raster::Rect rasterRect(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The half-cells on the grid whose sampling points lie inside `area`, in desktop pixels.
+raster::Rect halfCellsIn(const raster::Rect& area, const Layout& layout) {
+    const Span across = halfCellsOf(area.left, area.right, layout.factor);
+    const Span down = halfCellsOf(area.top, area.bottom, layout.factor);
+    return raster::intersect({across.first, down.first, across.end, down.end},
+                             {0, 0, layout.columns, layout.halfCellsHigh()});
+}
+
 } // namespace
 
 CellBox clientCells(const RECT& client, int factor) {
@@ -137,38 +151,34 @@ Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode) {
 
 void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
     const RECT& to = window.destination;
-    const LONG destinationWidth = to.right - to.left;
-    const LONG destinationHeight = to.bottom - to.top;
-    if (window.pixels.empty() || destinationWidth <= 0 || destinationHeight <= 0) {
+    if (window.pixels.empty() || isEmptyRect(to)) {
         return;
     }
+    const LONG destinationWidth = rectWidth(to);
+    const LONG destinationHeight = rectHeight(to);
     const int factor = layout.factor;
     // The picture shows inside both its destination and its window's client area.
-    Span across = halfCellsOf(std::max(to.left, window.state.client.left),
-                              std::min(to.right, window.state.client.right), factor);
-    Span down = halfCellsOf(std::max(to.top, window.state.client.top),
-                            std::min(to.bottom, window.state.client.bottom), factor);
-    across = {std::max(across.first, 0), std::min(across.end, layout.columns)};
-    down = {std::max(down.first, 0), std::min(down.end, layout.halfCellsHigh())};
-    if (across.empty() || down.empty()) {
+    const raster::Rect cells =
+        halfCellsIn(raster::intersect(rasterRect(to), rasterRect(window.state.client)), layout);
+    if (cells.empty()) {
         return;
     }
     // A half-cell takes the picture's pixel that the stretch puts at its sampling point:
     // floor((2d + 1) * size / (2 * destination size)) for the point's offset d.
-    sourceColumns_.resize(std::size_t(across.end - across.first));
-    for (int x = across.first; x < across.end; ++x) {
+    sourceColumns_.resize(std::size_t(cells.width()));
+    for (int x = cells.left; x < cells.right; ++x) {
         const long long d = samplePixel(x, factor) - to.left;
-        sourceColumns_[std::size_t(x - across.first)] =
+        sourceColumns_[std::size_t(x - cells.left)] =
             int((2 * d + 1) * window.pictureWidth / (2LL * destinationWidth));
     }
-    for (int y = down.first; y < down.end; ++y) {
+    for (int y = cells.top; y < cells.bottom; ++y) {
         const long long d = samplePixel(y, factor) - to.top;
         const int sourceRow = int((2 * d + 1) * window.pictureHeight / (2LL * destinationHeight));
         const std::uint32_t* source =
             window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
         Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(layout.columns);
-        for (int x = across.first; x < across.end; ++x) {
-            out[x] = colourFor(source[sourceColumns_[std::size_t(x - across.first)]], mode);
+        for (int x = cells.left; x < cells.right; ++x) {
+            out[x] = colourFor(source[sourceColumns_[std::size_t(x - cells.left)]], mode);
         }
     }
 }
@@ -182,12 +192,10 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
             continue;
         }
         if (window.state.blackBackground) {
-            const RECT& client = window.state.client;
-            const Span across = halfCellsOf(client.left, client.right, layout.factor);
-            const Span down = halfCellsOf(client.top, client.bottom, layout.factor);
+            const raster::Rect cells = halfCellsIn(rasterRect(window.state.client), layout);
             const Colour black = colourFor(0, mode);
-            for (int y = std::max(down.first, 0); y < std::min(down.end, halfRows); ++y) {
-                for (int x = std::max(across.first, 0); x < std::min(across.end, columns); ++x) {
+            for (int y = cells.top; y < cells.bottom; ++y) {
+                for (int x = cells.left; x < cells.right; ++x) {
                     halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = black;
                 }
             }
@@ -213,8 +221,7 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
         }
         const CellBox cells = clientCells(window.state.client, layout.factor);
         if (!cells.empty()) {
-            drawFrame(grid, cells.left, cells.top, cells.right, cells.bottom,
-                      decodeUtf8(window.state.title));
+            drawFrame(grid, cells.left, cells.top, cells.right, cells.bottom, window.title);
         }
     }
     if (box) {

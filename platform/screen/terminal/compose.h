@@ -15,6 +15,7 @@ namespace standin::terminal {
 
 struct ShownWindow {
     WindowState state;
+    std::vector<char32_t> title; // the characters of state.title
     // The latest picture presented in it, X8R8G8B8, and where it was stretched to (screen
     // coordinates); no pixels before the first present.
     std::vector<std::uint32_t> pixels;
@@ -44,7 +45,8 @@ class Composer {
 
   private:
     void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
-    // terminalColour, with the palette entries of the colours seen last kept at hand.
+    // How a picture's pixel is sent in `mode`, with the palette entries of the colours seen last
+    // kept at hand.
     Colour colourFor(std::uint32_t rgb, ColourMode mode);
 
     std::vector<Colour> halfCells_; // columns x (2 * rows)

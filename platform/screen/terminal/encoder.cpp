@@ -3,7 +3,6 @@
 // defaults).
 #include "screen/terminal/encoder.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace standin::terminal {
@@ -19,43 +18,38 @@ int glyphBytes(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-} // namespace
-
 // The ways to draw a cell that look the same: two pixels show as the upper half block in the
 // top colour on the bottom one, or as the lower half block the other way round; two of one
 // colour as a blank on it, or as a full block in it. The terminal's default foreground is no
-// background colour, so a default half is always the background.
+// background colour, so a default half is always the background. The first is the one pixelCell
+// makes.
 int forms(const Cell& cell, Cell (&out)[2]) {
     Colour top, bottom;
     if (!cell.halves(top, bottom)) {
         out[0] = cell;
         return 1;
     }
-    if (top == bottom) {
-        out[0] = {U' ', defaultColour, top};
-        if (top == defaultColour) {
-            return 1;
-        }
-        out[1] = {fullBlock, top, defaultColour};
-        return 2;
-    }
-    const Cell upper{upperHalf, top, bottom}, lower{lowerHalf, bottom, top};
-    if (top == defaultColour) {
-        out[0] = lower;
+    out[0] = pixelCell(top, bottom);
+    if (top == defaultColour || bottom == defaultColour) {
         return 1;
     }
-    out[0] = upper;
-    if (bottom == defaultColour) {
-        return 1;
-    }
-    out[1] = lower;
+    out[1] = top == bottom ? Cell{fullBlock, top, defaultColour} : Cell{lowerHalf, bottom, top};
     return 2;
 }
 
+} // namespace
+
+// A blank shows no foreground, a full block no background.
+bool Encoder::Pen::needsForeground(const Cell& cell) const {
+    return cell.glyph != U' ' && (!foregroundKnown || cell.foreground != foreground);
+}
+
+bool Encoder::Pen::needsBackground(const Cell& cell) const {
+    return cell.glyph != fullBlock && (!backgroundKnown || cell.background != background);
+}
+
 int Encoder::Pen::cost(const Cell& cell) const {
-    // A blank shows no foreground, a full block no background.
-    return (cell.glyph != U' ' && (!foregroundKnown || cell.foreground != foreground)) +
-           (cell.glyph != fullBlock && (!backgroundKnown || cell.background != background));
+    return int(needsForeground(cell)) + int(needsBackground(cell));
 }
 
 Encoder::Pen Encoder::Pen::after(const Cell& cell) const {
@@ -80,7 +74,7 @@ Cell Encoder::cheapestForm(const Cell& cell) const {
 }
 
 void Encoder::forget() {
-    known_ = false;
+    shown_ = {};
     pen_ = Pen{};
     cursorColumn_ = cursorRow_ = -1;
 }
@@ -105,10 +99,8 @@ void Encoder::appendColour(Colour colour, bool foreground, std::string& out) {
 }
 
 void Encoder::setColours(const Cell& cell, std::string& out) {
-    const bool foreground =
-        cell.glyph != U' ' && (!pen_.foregroundKnown || cell.foreground != pen_.foreground);
-    const bool background =
-        cell.glyph != fullBlock && (!pen_.backgroundKnown || cell.background != pen_.background);
+    const bool foreground = pen_.needsForeground(cell);
+    const bool background = pen_.needsBackground(cell);
     if (!foreground && !background) {
         return;
     }
@@ -163,7 +155,9 @@ void Encoder::moveTo(int column, int row, const CellGrid& next, std::string& out
 }
 
 void Encoder::encode(const CellGrid& next, std::string& out) {
-    const bool all = !known_ || shown_.columns != next.columns || shown_.rows != next.rows;
+    // Every cell is drawn when the grid changes size, as from the empty one that forget() leaves
+    // (an empty frame has nothing to draw either way).
+    const bool all = shown_.columns != next.columns || shown_.rows != next.rows;
     if (all) {
         cursorColumn_ = cursorRow_ = -1;
     }
@@ -188,7 +182,6 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
     if (all) {
         shown_ = next;
     }
-    known_ = true;
 }
 
 } // namespace standin::terminal

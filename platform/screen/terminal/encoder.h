@@ -29,8 +29,7 @@ class Encoder {
     void appendColour(Colour colour, bool foreground, std::string& out);
 
     ColourMode mode_;
-    CellGrid shown_;
-    bool known_ = false;
+    CellGrid shown_; // no cells after forget()
     // The terminal's current colours, unknown where the flags say so.
     struct Pen {
         Colour foreground = defaultColour;
@@ -38,6 +37,9 @@ class Encoder {
         bool foregroundKnown = false;
         bool backgroundKnown = false;
 
+        // Whether drawing `cell` needs its foreground or its background set.
+        bool needsForeground(const Cell& cell) const;
+        bool needsBackground(const Cell& cell) const;
         // How many colour changes drawing `cell` needs.
         int cost(const Cell& cell) const;
         Pen after(const Cell& cell) const;

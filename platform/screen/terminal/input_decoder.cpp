@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include "screen/terminal/cells.h"
 
 namespace standin::terminal {
 namespace {
@@ -227,11 +227,6 @@ void interpretCsi(std::string_view body, char final, std::vector<TerminalInput>&
     }
 }
 
-// The length of the UTF-8 sequence that `lead` begins; 1 for a stray byte.
-std::size_t utf8Length(unsigned char lead) {
-    return lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 1;
-}
-
 } // namespace
 
 void InputDecoder::feed(std::string_view bytes, std::uint32_t now,
@@ -278,7 +273,7 @@ std::size_t InputDecoder::decode(bool final, std::vector<TerminalInput>& out) {
         }
         if (b >= 0x80) {
             // A character beyond ASCII: no key of its own.
-            const std::size_t length = utf8Length(b);
+            const std::size_t length = std::size_t(utf8Length(b));
             if (i + length > in.size() && !final) {
                 break;
             }

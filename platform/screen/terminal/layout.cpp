@@ -2,8 +2,6 @@
 // rectangle of desktop pixels covers.
 #include "screen/terminal/layout.h"
 
-#include <algorithm>
-
 namespace standin::terminal {
 namespace {
 

@@ -78,10 +78,6 @@ void restoreTerminal() {
     ::tcsetattr(taken.input, TCSANOW, &taken.original);
 }
 
-void restoreAtExit() {
-    restoreTerminal();
-}
-
 void onCloseSignal(int signal) {
     const int saved = errno;
     const char code = signal == SIGWINCH ? 'w' : 'c';
@@ -196,7 +192,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
     taken.cutOff = 0;
     static bool atExitSet = false;
     if (!atExitSet) {
-        std::atexit(restoreAtExit);
+        std::atexit(restoreTerminal);
         atExitSet = true;
     }
     handleSignals();

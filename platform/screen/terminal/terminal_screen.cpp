@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "rect.h"
+
 namespace standin {
 
 using namespace terminal;
@@ -55,10 +57,8 @@ void TerminalScreen::readSize(bool reportChange) {
     ClientSize client = referenceClient(columns, rows);
     for (const ShownWindow& window : windows_) {
         if (window.state.visible && window.state.form == WindowForm::Framed) {
-            client.width =
-                std::max(client.width, window.state.client.right - window.state.client.left);
-            client.height =
-                std::max(client.height, window.state.client.bottom - window.state.client.top);
+            client.width = std::max(client.width, rectWidth(window.state.client));
+            client.height = std::max(client.height, rectHeight(window.state.client));
         }
     }
     const Layout before = layout_;
@@ -94,10 +94,8 @@ void TerminalScreen::readSize(bool reportChange) {
 }
 
 void TerminalScreen::centre(const WindowState& state) {
-    const LONG dx =
-        ((layout_.width() - (state.outer.right - state.outer.left)) >> 1) - state.outer.left;
-    const LONG dy =
-        ((layout_.height() - (state.outer.bottom - state.outer.top)) >> 1) - state.outer.top;
+    const LONG dx = ((layout_.width() - rectWidth(state.outer)) >> 1) - state.outer.left;
+    const LONG dy = ((layout_.height() - rectHeight(state.outer)) >> 1) - state.outer.top;
     if (dx == 0 && dy == 0) {
         return;
     }
@@ -125,6 +123,7 @@ void TerminalScreen::updateWindow(const WindowState& window) {
         shown = &windows_.back();
     }
     shown->state = window;
+    shown->title = decodeUtf8(window.title);
     stale_ = true;
 }
 
@@ -136,8 +135,7 @@ void TerminalScreen::removeWindow(std::uintptr_t id) {
 void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
                              const RECT& destination) {
     ShownWindow* shown = findWindow(window);
-    if (!shown || destination.right <= destination.left || destination.bottom <= destination.top ||
-        picture.width <= 0 || picture.height <= 0) {
+    if (!shown || isEmptyRect(destination) || picture.width <= 0 || picture.height <= 0) {
         return;
     }
     shown->pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
@@ -201,7 +199,6 @@ void TerminalScreen::takeInput() {
             pending_.push_back(event);
             event.kind = InputKind::KeyUp;
             pending_.push_back(event);
-            ++pendingKeys_;
             break;
         case TerminalInput::FocusIn:
         case TerminalInput::FocusOut:
@@ -221,13 +218,16 @@ void TerminalScreen::takeInput() {
 }
 
 void TerminalScreen::dropOldKeys() {
-    for (auto it = pending_.begin(); pendingKeys_ > waitingKeys && it != pending_.end();) {
+    int keys = int(std::count_if(pending_.begin(), pending_.end(), [](const InputEvent& event) {
+        return event.kind == InputKind::KeyDown;
+    }));
+    for (auto it = pending_.begin(); keys > waitingKeys && it != pending_.end();) {
         if (it->kind == InputKind::KeyDown) {
             it = pending_.erase(it); // and the key's going up, which follows it
             if (it != pending_.end() && it->kind == InputKind::KeyUp) {
                 it = pending_.erase(it);
             }
-            --pendingKeys_;
+            --keys;
         } else {
             ++it;
         }
@@ -259,7 +259,6 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
             return false; // the next frame's
         }
         --keyBudget_;
-        --pendingKeys_;
     }
     event = pending_.front();
     pending_.pop_front();
@@ -297,7 +296,6 @@ void TerminalScreen::messageBox(const std::string& caption, const std::string& t
         while (!pending_.empty() && !dismissed) {
             const InputEvent event = pending_.front();
             pending_.pop_front();
-            pendingKeys_ -= event.kind == InputKind::KeyDown;
             if (event.kind == InputKind::KeyDown &&
                 (event.virtualKey == VK_RETURN || event.virtualKey == VK_ESCAPE)) {
                 dismissed = true;

@@ -70,10 +70,9 @@ class TerminalScreen final : public Screen {
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
     std::deque<InputEvent> pending_;
     std::vector<terminal::TerminalInput> decoded_;
-    bool active_ = true;  // the window system activates the program when its first window shows
-    bool stale_ = true;   // the terminal does not show the desktop as it is now
-    int pendingKeys_ = 0; // key presses in pending_
-    int keyBudget_ = 2;   // key presses the program may still take before its next frame
+    bool active_ = true; // the window system activates the program when its first window shows
+    bool stale_ = true;  // the terminal does not show the desktop as it is now
+    int keyBudget_ = 2;  // key presses the program may still take before its next frame
 };
 
 } // namespace standin
