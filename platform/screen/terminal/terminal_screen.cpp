@@ -138,11 +138,7 @@ void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
     if (!shown || isEmptyRect(destination) || picture.width <= 0 || picture.height <= 0) {
         return;
     }
-    shown->pixels.resize(std::size_t(picture.width) * std::size_t(picture.height));
-    for (int y = 0; y < picture.height; ++y) {
-        std::copy_n(picture.pixels + std::size_t(y) * std::size_t(picture.pitch), picture.width,
-                    shown->pixels.begin() + long(y) * picture.width);
-    }
+    raster::copyPixels(picture, shown->pixels);
     shown->pictureWidth = picture.width;
     shown->pictureHeight = picture.height;
     shown->destination = destination;
