@@ -22,7 +22,8 @@ standin::SdlScreen* openScreen(PresentPath path) {
     static PresentPath openedPath = PresentPath::Automatic;
     if (!screen || openedPath != path) {
         screen.reset();
-        screen = standin::SdlScreen::open(path);
+        std::string whyNot;
+        screen = standin::SdlScreen::open(whyNot, path);
         openedPath = path;
     }
     return screen.get();

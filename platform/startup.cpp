@@ -16,8 +16,9 @@ void printUsage(const std::string& programName, std::span<const ScreenChoice> sc
     for (const ScreenChoice& screen : screens) {
         nameWidth = std::max(nameWidth, std::string_view(screen.name).size());
     }
-    out << "Usage: " << programName << " [--screen=NAME]\n"
-        << "Escape quits; Alt+Enter switches between the window and full screen.\n\n"
+    out << "Usage: " << programName << " [--screen=NAME] [--verbose]\n"
+        << "Escape quits; Alt+Enter switches between the window and full screen.\n"
+        << "--verbose says on standard error which screen was taken and why others were not.\n\n"
         << "Screens, tried in this order when none is named:\n";
     for (const ScreenChoice& screen : screens) {
         const std::string_view name = screen.name;
@@ -35,6 +36,19 @@ const ScreenChoice* findScreen(std::string_view name, std::span<const ScreenChoi
     return nullptr;
 }
 
+// Opens `screen` if it can run here; otherwise says why in `whyNot`.
+std::unique_ptr<Screen> tryScreen(const ScreenChoice& screen, std::string& whyNot) {
+    whyNot.clear();
+    std::unique_ptr<Screen> opened;
+    if (screen.mayRunHere(whyNot)) {
+        opened = screen.open(whyNot);
+    }
+    if (!opened && whyNot.empty()) {
+        whyNot = "it gave no reason";
+    }
+    return opened;
+}
+
 Startup endWith(int exitCode) {
     Startup startup;
     startup.exitCode = exitCode;
@@ -48,10 +62,15 @@ Startup startScreen(const std::string& programName, std::span<const std::string>
                     std::ostream& errors) {
     constexpr std::string_view screenOption = "--screen=";
     const ScreenChoice* named = nullptr;
+    bool verbose = false;
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             printUsage(programName, screens, out);
             return endWith(0);
+        }
+        if (argument == "--verbose") {
+            verbose = true;
+            continue;
         }
         if (argument.starts_with(screenOption)) {
             const std::string name = argument.substr(screenOption.size());
@@ -68,19 +87,26 @@ Startup startScreen(const std::string& programName, std::span<const std::string>
     }
 
     Startup startup;
+    std::string whyNot;
     if (named) {
-        if (named->mayRunHere()) {
-            startup.screen = named->open();
-        }
+        startup.screen = tryScreen(*named, whyNot);
         if (!startup.screen) {
-            errors << programName << ": the " << named->name << " screen cannot run here\n";
+            errors << programName << ": the " << named->name
+                   << " screen cannot run here: " << whyNot << "\n";
             return endWith(exitScreenUnavailable);
         }
         return startup;
     }
     for (const ScreenChoice& screen : screens) {
-        if (screen.mayRunHere() && (startup.screen = screen.open())) {
+        if ((startup.screen = tryScreen(screen, whyNot))) {
+            if (verbose) {
+                errors << programName << ": on the " << screen.name << " screen\n";
+            }
             return startup;
+        }
+        if (verbose) {
+            errors << programName << ": passing over the " << screen.name << " screen: " << whyNot
+                   << "\n";
         }
     }
     errors << programName << ": no screen can run here\n";

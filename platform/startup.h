@@ -19,7 +19,8 @@ struct Startup {
 // `arguments` are the command line's words after the program's name. Without --screen=NAME the
 // first screen that can run here is opened. --help prints the usage and the screens on `out`;
 // an unknown option or screen name is reported on `errors` with exit code 2, and a named screen
-// that cannot run here with exit code 1.
+// that cannot run here, with its reason, with exit code 1. --verbose reports on `errors` the
+// screen taken and why each one before it was passed over.
 Startup startScreen(const std::string& programName, std::span<const std::string> arguments,
                     std::span<const ScreenChoice> screens, std::ostream& out, std::ostream& errors);
 

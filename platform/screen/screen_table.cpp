@@ -16,8 +16,8 @@
 namespace standin {
 namespace {
 
-template <class ScreenType> std::unique_ptr<Screen> openScreen() {
-    return ScreenType::open();
+template <class ScreenType> std::unique_ptr<Screen> openScreen(std::string& whyNot) {
+    return ScreenType::open(whyNot);
 }
 
 const ScreenChoice screens[] = {

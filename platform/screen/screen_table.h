@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "screen/screen.h"
 
@@ -11,10 +12,11 @@ namespace standin {
 struct ScreenChoice {
     const char* name;    // as --screen=NAME names it
     const char* summary; // one line for --help
-    // A quick test of whether the screen can run here, made before anything starts.
-    bool (*mayRunHere)();
-    // Starts the screen; null when it turns out that it cannot run after all.
-    std::unique_ptr<Screen> (*open)();
+    // A quick test of whether the screen can run here, made before anything starts; when it
+    // cannot, `whyNot` says why.
+    bool (*mayRunHere)(std::string& whyNot);
+    // Starts the screen; null, with the reason in `whyNot`, when it cannot run after all.
+    std::unique_ptr<Screen> (*open)(std::string& whyNot);
 };
 
 // The last one (the console) can always run.

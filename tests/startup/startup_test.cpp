@@ -20,15 +20,21 @@ using namespace std::chrono_literals;
 // Which screens of the fake table were opened, in order.
 std::vector<std::string> opened;
 
-template <const char* Name, bool OpensFine> std::unique_ptr<standin::Screen> openFake() {
+template <const char* Name, bool OpensFine>
+std::unique_ptr<standin::Screen> openFake(std::string& whyNot) {
     opened.push_back(Name);
-    return OpensFine ? std::make_unique<standin::ConsoleScreen>() : nullptr;
+    if (!OpensFine) {
+        whyNot = std::string(Name) + " failed to open";
+        return nullptr;
+    }
+    return std::make_unique<standin::ConsoleScreen>();
 }
 
-bool yes() {
+bool yes(std::string&) {
     return true;
 }
-bool no() {
+bool no(std::string& whyNot) {
+    whyNot = "nothing to run on";
     return false;
 }
 
@@ -78,14 +84,24 @@ TEST(Startup, ANamedScreenThatCannotRunEndsTheProgram) {
     const struct {
         const char* name;
         std::vector<std::string> opened;
-    } cases[] = {{absent, {}}, {broken, {broken}}};
+        const char* reason;
+    } cases[] = {{absent, {}, "nothing to run on"}, {broken, {broken}, "broken failed to open"}};
     for (const auto& c : cases) {
         const Outcome outcome = start({std::string("--screen=") + c.name});
         EXPECT_FALSE(outcome.screen) << c.name;
         EXPECT_EQ(outcome.exitCode, 1) << c.name;
-        EXPECT_NE(outcome.errors.find(c.name), std::string::npos) << outcome.errors;
+        EXPECT_EQ(outcome.errors, std::string("demo: the ") + c.name +
+                                      " screen cannot run here: " + c.reason + "\n");
         EXPECT_EQ(opened, c.opened) << c.name;
     }
+}
+
+TEST(Startup, VerboseSaysWhyEachScreenWasPassedOver) {
+    const Outcome outcome = start({"--verbose"});
+    EXPECT_TRUE(outcome.screen);
+    EXPECT_EQ(outcome.errors, "demo: passing over the absent screen: nothing to run on\n"
+                              "demo: passing over the broken screen: broken failed to open\n"
+                              "demo: on the working screen\n");
 }
 
 TEST(Startup, UnknownOptionsAndNamesAreUsageErrors) {
@@ -160,6 +176,15 @@ TEST(DemoStartup, ABadOptionEndsWithTwoBeforeAnythingStarts) {
         EXPECT_EQ(run.status.code, 2) << argument;
         EXPECT_EQ(run.output.find("Couldn`t"), std::string::npos) << run.output;
     }
+}
+
+TEST(DemoStartup, ANamedScreenThatCannotRunSaysWhy) {
+    const DemoRun run = runDemo({"--screen=sdl"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(run.status.exited);
+    EXPECT_EQ(run.status.code, 1);
+    EXPECT_NE(run.output.find("the sdl screen cannot run here: no display is named"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST(DemoStartup, TheConsoleScreenCanBeForcedWhereADisplayIsNamed) {

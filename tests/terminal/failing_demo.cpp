@@ -10,9 +10,10 @@
 int main() {
     standin::setFaultCheck(
         [](standin::Fault fault) { return fault == standin::Fault::Direct3DCreate; });
-    std::unique_ptr<standin::TerminalScreen> screen = standin::TerminalScreen::open();
+    std::string whyNot;
+    std::unique_ptr<standin::TerminalScreen> screen = standin::TerminalScreen::open(whyNot);
     if (!screen) {
-        std::fputs("terminal-failing-demo: no terminal\n", stderr);
+        std::fprintf(stderr, "terminal-failing-demo: no terminal: %s\n", whyNot.c_str());
         return 1;
     }
     standin::setScreen(screen.get());

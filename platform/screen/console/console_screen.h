@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "screen/screen.h"
 
@@ -10,8 +11,10 @@ namespace standin {
 
 class ConsoleScreen : public Screen {
   public:
-    static bool mayRunHere() { return true; }
-    static std::unique_ptr<ConsoleScreen> open() { return std::make_unique<ConsoleScreen>(); }
+    static bool mayRunHere(std::string&) { return true; }
+    static std::unique_ptr<ConsoleScreen> open(std::string&) {
+        return std::make_unique<ConsoleScreen>();
+    }
 
     int width() override { return 0; }
     int height() override { return 0; }

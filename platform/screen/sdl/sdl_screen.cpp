@@ -43,20 +43,30 @@ bool showsRealPictures(const char* driver) {
 
 } // namespace
 
-bool SdlScreen::mayRunHere() {
-    return sdl::displayMayExist();
+bool SdlScreen::mayRunHere(std::string& whyNot) {
+    if (!sdl::displayMayExist()) {
+        whyNot = "no display is named (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return false;
+    }
+    return true;
 }
 
-std::unique_ptr<SdlScreen> SdlScreen::open(sdl::PresentPath path) {
-    if (!mayRunHere()) {
+std::unique_ptr<SdlScreen> SdlScreen::open(std::string& whyNot, sdl::PresentPath path) {
+    if (!mayRunHere(whyNot)) {
         return nullptr;
     }
     prepareStartup();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        whyNot = std::string("SDL could not start its video: ") + SDL_GetError();
         SDL_Quit();
         return nullptr;
     }
-    if (!showsRealPictures(SDL_GetCurrentVideoDriver()) || SDL_GetNumVideoDisplays() < 1) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!showsRealPictures(driver) || SDL_GetNumVideoDisplays() < 1) {
+        whyNot = showsRealPictures(driver)
+                     ? std::string("SDL found no display: ") + SDL_GetError()
+                     : std::string("SDL's only video driver here shows nothing: ") +
+                           (driver ? driver : "none");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         return nullptr;

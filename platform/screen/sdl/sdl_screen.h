@@ -19,11 +19,13 @@ namespace standin {
 
 class SdlScreen final : public Screen {
   public:
-    // Starts SDL's video on a display that shows real pictures; null when there is none (no
-    // X or Wayland display, or only SDL's invisible offscreen and dummy drivers).
-    static std::unique_ptr<SdlScreen> open(sdl::PresentPath path = sdl::PresentPath::Automatic);
+    // Starts SDL's video on a display that shows real pictures; null, with the reason in
+    // `whyNot`, when there is none (no X or Wayland display, or only SDL's invisible offscreen
+    // and dummy drivers).
+    static std::unique_ptr<SdlScreen> open(std::string& whyNot,
+                                           sdl::PresentPath path = sdl::PresentPath::Automatic);
     // False where no display can be there at all, before SDL is started.
-    static bool mayRunHere();
+    static bool mayRunHere(std::string& whyNot);
     ~SdlScreen() override;
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;

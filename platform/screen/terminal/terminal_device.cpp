@@ -153,18 +153,30 @@ void releaseSignals() {
 
 } // namespace
 
-bool TerminalDevice::available() {
+bool TerminalDevice::available(std::string& whyNot) {
     const char* term = std::getenv("TERM");
-    return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && term && *term &&
-           std::strcmp(term, "dumb") != 0;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        whyNot = "standard input and output are not both terminals";
+        return false;
+    }
+    if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+        whyNot = "TERM names no terminal that takes control sequences";
+        return false;
+    }
+    return true;
 }
 
-std::unique_ptr<TerminalDevice> TerminalDevice::open() {
-    if (!available() || taken.active) {
+std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
+    if (!available(whyNot)) {
+        return nullptr;
+    }
+    if (taken.active) {
+        whyNot = "the terminal is already taken";
         return nullptr;
     }
     termios original{};
     if (::tcgetattr(STDIN_FILENO, &original) != 0) {
+        whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
         return nullptr;
     }
     std::unique_ptr<TerminalDevice> device(new TerminalDevice);
@@ -178,6 +190,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open() {
     }
     int wake[2];
     if (device->output_ < 0 || ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        whyNot = std::string(device->output_ < 0 ? "cannot open the terminal for output: "
+                                                 : "cannot make a wake-up pipe: ") +
+                 std::strerror(errno);
         if (device->output_ >= 0) {
             ::close(device->output_);
         }

@@ -11,10 +11,12 @@ namespace standin::terminal {
 
 class TerminalDevice {
   public:
-    // Takes over the terminal on standard input and output; null when they are no terminals.
-    static std::unique_ptr<TerminalDevice> open();
-    // Whether standard input and output are terminals that take control sequences.
-    static bool available();
+    // Takes over the terminal on standard input and output; null, with the reason in `whyNot`,
+    // when they are no terminals or it cannot be taken.
+    static std::unique_ptr<TerminalDevice> open(std::string& whyNot);
+    // Whether standard input and output are terminals that take control sequences; `whyNot`
+    // says why not.
+    static bool available(std::string& whyNot);
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;

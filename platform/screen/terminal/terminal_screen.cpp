@@ -22,12 +22,12 @@ constexpr int waitingKeys = 16;
 
 } // namespace
 
-bool TerminalScreen::mayRunHere() {
-    return TerminalDevice::available();
+bool TerminalScreen::mayRunHere(std::string& whyNot) {
+    return TerminalDevice::available(whyNot);
 }
 
-std::unique_ptr<TerminalScreen> TerminalScreen::open() {
-    std::unique_ptr<TerminalDevice> device = TerminalDevice::open();
+std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
+    std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
     if (!device) {
         return nullptr;
     }

@@ -22,10 +22,11 @@ namespace standin {
 
 class TerminalScreen final : public Screen {
   public:
-    // Takes over the terminal on standard input and output; null when there is none.
-    static std::unique_ptr<TerminalScreen> open();
-    // Whether standard input and output are terminals.
-    static bool mayRunHere();
+    // Takes over the terminal on standard input and output; null, with the reason in `whyNot`,
+    // when there is none or it cannot be taken.
+    static std::unique_ptr<TerminalScreen> open(std::string& whyNot);
+    // Whether standard input and output are terminals; `whyNot` says why not.
+    static bool mayRunHere(std::string& whyNot);
     ~TerminalScreen() override;
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;

@@ -120,8 +120,9 @@ std::uint32_t nowMs() {
 
 } // namespace
 
-std::unique_ptr<WebScreen> WebScreen::open() {
+std::unique_ptr<WebScreen> WebScreen::open(std::string& whyNot) {
     if (!web_open()) {
+        whyNot = "the page has no element to draw the desktop in";
         return nullptr;
     }
     return std::unique_ptr<WebScreen>(new WebScreen());

@@ -14,8 +14,8 @@ namespace standin {
 class WebScreen final : public Screen {
   public:
     // The page is always there; a canvas that cannot be drawn on shows in hasDisplay.
-    static bool mayRunHere() { return true; }
-    static std::unique_ptr<WebScreen> open();
+    static bool mayRunHere(std::string&) { return true; }
+    static std::unique_ptr<WebScreen> open(std::string& whyNot);
     ~WebScreen() override;
     WebScreen(const WebScreen&) = delete;
     WebScreen& operator=(const WebScreen&) = delete;
