@@ -37,15 +37,18 @@ if(DEMO_DPKG)
 endif()
 
 if(WIN32)
-  # One folder: the programs and the readme.
+  # One folder: the programs, the readme and the licence.
   install(TARGETS demo RUNTIME DESTINATION .)
   if(TARGET render-frame)
     install(TARGETS render-frame RUNTIME DESTINATION .)
   endif()
-  # Windows' own editors want CRLF line ends.
+  # Windows' own editors want CRLF line ends, in the readme and the licence alike.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in
     ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/packaging/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
+    ${CMAKE_CURRENT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
 else()
   # Debian's documentation folder is named after the package.
   set(CMAKE_INSTALL_DOCDIR share/doc/${DEMO_PACKAGE_NAME}
