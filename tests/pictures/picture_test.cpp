@@ -2,7 +2,9 @@
 // properties that follow from the scene.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -202,21 +204,29 @@ TEST(Pictures, TheNearerSurfaceWinsWhateverTheDrawingOrder) {
     ReleaseScene(*scene);
 }
 
-TEST(RenderFrameTool, BadArgumentsEndWithCodeTwo) {
+TEST(RenderFrameTool, BadArgumentsEndWithCodeTwoSayingWhatIsWrong) {
     const std::string out = (std::filesystem::temp_directory_path() / "unused.png").string();
-    const std::vector<std::string> cases[] = {
-        {"--out", out},                                      // no clock
-        {"--clock", "--out", out},                           // the clock's value missing
-        {"--clock", "12x", "--out", out},                    // not an integer
-        {"--clock", "2147483648", "--out", out},             // past 32 bits
-        {"--clock", "5000000"},                              // no output
-        {"--clock", "5000000", "--out", "/nonexistent/dir/f.png"}, // cannot be written
-        {"--clock", "5000000", "--frames", "3", "--out", out},     // unknown option
+    const std::string unwritable = "/nonexistent/dir/f.png";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--out", out}, "--clock is missing"},
+        {{"--clock", "--out", out}, "the clock must be a 32-bit integer, not '--out'"},
+        {{"--clock", "12x", "--out", out}, "the clock must be a 32-bit integer, not '12x'"},
+        {{"--clock", "2147483648", "--out", out},
+         "the clock must be a 32-bit integer, not '2147483648'"},
+        {{"--clock", "5000000"}, "--out is missing"},
+        {{"--clock", "5000000", "--out", unwritable},
+         "cannot write " + unwritable + ": " + std::strerror(ENOENT)},
+        {{"--clock", "5000000", "--frames", "3", "--out", out}, "unexpected argument '--frames'"},
     };
-    for (const std::vector<std::string>& arguments : cases) {
+    for (const auto& [arguments, said] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         const ProgramResult run = RunRenderFrame(RENDER_FRAME, arguments);
         ASSERT_TRUE(run.status.exited) << run.Describe();
         EXPECT_EQ(run.status.code, 2) << run.Describe();
+        EXPECT_NE(run.output.find("render-frame: " + said + "\n"), std::string::npos)
+            << run.Describe();
     }
 }
