@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "faults.h"
+
 namespace standin::testing {
 
 struct HeadlessConfig {
@@ -16,16 +18,9 @@ struct HeadlessConfig {
     std::uint32_t startTick = 100000;
     // How far the virtual clock moves on every GetTickCount read.
     std::uint32_t tickStep = 1;
-    // Faults.
-    bool failRegisterClass = false;
-    bool failCreateWindow = false;
-    bool failDirect3DCreate = false;
-    bool failAdapterDisplayMode = false;
-    bool failHalDevice = false;
-    bool failRefDevice = false;
-    bool failCreateVertexBuffer = false;
-    bool failLockVertexBuffer = false;
-    // The faults above take effect once this many presents have been made (0: from the start),
+    // The calls that fail (platform/faults.h).
+    FaultSet faults;
+    // The faults take effect once this many presents have been made (0: from the start),
     // so that a test can make a device rebuild fail rather than the program's start.
     int faultsFromFrame = 0;
     // Results of successive TestCooperativeLevel calls; D3D_OK once the script has run out.

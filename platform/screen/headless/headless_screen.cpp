@@ -155,28 +155,7 @@ std::uint32_t HeadlessScreen::ticks() {
 }
 
 bool HeadlessScreen::faultConfigured(Fault fault) const {
-    if (frame() < config_.faultsFromFrame) {
-        return false;
-    }
-    switch (fault) {
-    case Fault::RegisterClass:
-        return config_.failRegisterClass;
-    case Fault::CreateWindow:
-        return config_.failCreateWindow;
-    case Fault::Direct3DCreate:
-        return config_.failDirect3DCreate;
-    case Fault::AdapterDisplayMode:
-        return config_.failAdapterDisplayMode;
-    case Fault::CreateHalDevice:
-        return config_.failHalDevice;
-    case Fault::CreateRefDevice:
-        return config_.failRefDevice;
-    case Fault::CreateVertexBuffer:
-        return config_.failCreateVertexBuffer;
-    case Fault::LockVertexBuffer:
-        return config_.failLockVertexBuffer;
-    }
-    return false;
+    return frame() >= config_.faultsFromFrame && config_.faults.contains(fault);
 }
 
 HRESULT HeadlessScreen::deviceState() {
