@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "faults.h"
+#include "screen/screen.h"
 
 namespace standin::testing {
 
@@ -35,8 +36,9 @@ struct HeadlessConfig {
     int sampleEvery = 0;
 };
 
-// Makes a fresh headless screen the current screen. Call before WinMain.
-void useHeadlessScreen(const HeadlessConfig& config);
+// Makes a fresh headless screen the current screen, and returns it (for runProgram). Call before
+// WinMain.
+Screen& useHeadlessScreen(const HeadlessConfig& config);
 
 // Input, delivered once `frame` presents have been made (0: before the first one). Events of the
 // same frame arrive in the order they were queued. When the program waits for input, the next

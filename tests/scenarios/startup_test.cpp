@@ -124,15 +124,12 @@ TEST(Startup, TheReferenceDeviceStandsInSilentlyForAMissingHardwareDevice) {
 }
 
 TEST(Startup, AClassRegisteredAlreadyIsReportedYetTheWindowIsCreatedFromIt) {
-    IsolatedRun run = standin::testing::runIsolated([] {
-        standin::testing::useHeadlessScreen({});
+    IsolatedRun run = RunDemo({}, [] {
         WNDCLASSA existing = {};
         existing.lpfnWndProc = DefWindowProcA;
         existing.hInstance = GetModuleHandleA(nullptr);
         existing.lpszClassName = "CWindow";
         RegisterClassA(&existing);
-        char commandLine[] = "";
-        return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     });
     ASSERT_TRUE(run.exited) << run.failure;
     EXPECT_EQ(run.exitCode, 0);

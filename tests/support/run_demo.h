@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "run_program.h"
 #include "testing.h"
 
 namespace demo_test {
@@ -20,10 +21,9 @@ using standin::testing::WindowRecord;
 inline IsolatedRun RunDemo(
     const HeadlessConfig& config, const std::function<void()>& script = [] {}) {
     return standin::testing::runIsolated([&] {
-        standin::testing::useHeadlessScreen(config);
+        standin::Screen& screen = standin::testing::useHeadlessScreen(config);
         script();
-        char commandLine[] = "";
-        return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+        return standin::runProgram(screen);
     });
 }
 
