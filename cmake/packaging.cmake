@@ -37,15 +37,18 @@ if(DEMO_DPKG)
 endif()
 
 if(WIN32)
-  # One folder: the programs and the readme.
+  # One folder: the programs, the readme and the licence.
   install(TARGETS demo RUNTIME DESTINATION .)
   if(TARGET render-frame)
     install(TARGETS render-frame RUNTIME DESTINATION .)
   endif()
-  # Windows' own editors want CRLF line ends.
+  # Windows' own editors want CRLF line ends, in the readme and the licence alike.
   configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in
     ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt DESTINATION .)
+  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/packaging/LICENSE.txt
+    @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/README.txt
+    ${CMAKE_CURRENT_BINARY_DIR}/packaging/LICENSE.txt DESTINATION .)
 else()
   # Debian's documentation folder is named after the package.
   set(CMAKE_INSTALL_DOCDIR share/doc/${DEMO_PACKAGE_NAME}
@@ -108,8 +111,9 @@ else()
   # The icon: the torus as render-frame draws it at the start of the animation, at the sizes a
   # desktop's menus and launchers ask for.
   set(DEMO_ICON_SIZES 16 24 32 48 64 128)
-  find_program(DEMO_CONVERT convert)
-  if(TARGET render-frame AND DEMO_CONVERT)
+  # ImageMagick 7's command is `magick`; 6 has only `convert`, which takes the same arguments.
+  find_program(DEMO_IMAGEMAGICK NAMES magick convert)
+  if(TARGET render-frame AND DEMO_IMAGEMAGICK)
     set(icon_dir ${packaging_dir}/icons)
     set(icons "")
     foreach(size IN LISTS DEMO_ICON_SIZES)
@@ -120,7 +124,7 @@ else()
     endforeach()
     add_custom_command(OUTPUT ${icons}
       COMMAND ${CMAKE_COMMAND} -DRENDER_FRAME=$<TARGET_FILE:render-frame>
-        -DCONVERT=${DEMO_CONVERT} -DCLOCK=5015000 "-DSIZES=${DEMO_ICON_SIZES}"
+        -DIMAGEMAGICK=${DEMO_IMAGEMAGICK} -DCLOCK=5015000 "-DSIZES=${DEMO_ICON_SIZES}"
         -DNAME=${DEMO_PACKAGE_NAME} -DOUTPUT_DIR=${icon_dir}
         -P ${PROJECT_SOURCE_DIR}/packaging/make-icons.cmake
       DEPENDS render-frame ${PROJECT_SOURCE_DIR}/packaging/make-icons.cmake
@@ -128,7 +132,7 @@ else()
       VERBATIM)
     list(APPEND packaging_files ${icons})
   elseif(TARGET render-frame)
-    message(WARNING "No ImageMagick (convert): the installation has no icons")
+    message(STATUS "Icons: no ImageMagick (magick or convert), so none are installed: install imagemagick")
   endif()
   add_custom_target(demo_packaging_files ALL DEPENDS ${packaging_files})
 endif()
@@ -138,7 +142,7 @@ set(CPACK_PACKAGE_NAME ${DEMO_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${DEMO_VERSION})
 set(CPACK_PACKAGE_VENDOR "The DirectX Demo developers")
 set(CPACK_PACKAGE_CONTACT ${DEMO_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "torus of triangles spinning in front of a gradient")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "torus of triangles spinning in front of a gradient backdrop")
 set(CPACK_PACKAGE_DESCRIPTION
   "A small real-time 3D demo: a torus of yellow and magenta triangles spins and
 drifts in front of a gradient backdrop, drawn into a 320x200 back buffer and
@@ -146,9 +150,12 @@ stretched into its window. Alt+Enter switches to a borderless window covering
 the whole screen, and Escape quits.
 
 The program is written for Win32 and Direct3D 8. On Linux it runs on its own
-small stand-in for both, with a software rasterizer and a window through SDL2.
-The package also holds directx-demo-render-frame, which draws one frame of the
-demo into a PNG file.")
+small stand-in for both, with a software rasterizer, and shows itself on the
+first screen that can run where it starts: a window on an X11 or Wayland
+desktop through SDL2, failing that the terminal (two pixels per character
+cell, over SSH or on a text console), and failing that the console, where it
+reports on standard error that it has no display. The package also holds
+directx-demo-render-frame, which draws one frame of the demo into a PNG file.")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -1,12 +1,12 @@
 # Makes the demo's icon from one frame of the demo itself: render-frame draws the frame, and
 # ImageMagick cuts a square around the torus out of it and scales it to each icon size.
 #
-#   cmake -DRENDER_FRAME=... -DCONVERT=... -DCLOCK=N -DSIZES="16;32;..." -DNAME=name
+#   cmake -DRENDER_FRAME=... -DIMAGEMAGICK=... -DCLOCK=N -DSIZES="16;32;..." -DNAME=name
 #         -DOUTPUT_DIR=dir -P make-icons.cmake
 #
 # writes OUTPUT_DIR/<size>x<size>/apps/NAME.png for every size, as the hicolor icon theme lays
-# them out.
-foreach(variable RENDER_FRAME CONVERT CLOCK SIZES NAME OUTPUT_DIR)
+# them out. IMAGEMAGICK is ImageMagick's command: `magick` (version 7) or `convert` (version 6).
+foreach(variable RENDER_FRAME IMAGEMAGICK CLOCK SIZES NAME OUTPUT_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "make-icons.cmake: ${variable} is not set")
   endif()
@@ -19,9 +19,9 @@ execute_process(COMMAND ${RENDER_FRAME} --clock ${CLOCK} --out ${frame} COMMAND_
 # The torus is yellow and magenta, both with a full red channel; the backdrop has almost none. The
 # box around the pixels with more than half of it is the torus's.
 execute_process(
-  COMMAND ${CONVERT} ${frame} -channel R -separate +channel -threshold 50% -format %@ info:
+  COMMAND ${IMAGEMAGICK} ${frame} -channel R -separate +channel -threshold 50% -format %@ info:
   OUTPUT_VARIABLE box COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CONVERT} ${frame} -format "%w %h" info:
+execute_process(COMMAND ${IMAGEMAGICK} ${frame} -format "%w %h" info:
   OUTPUT_VARIABLE frame_size COMMAND_ERROR_IS_FATAL ANY)
 if(NOT box MATCHES "^([0-9]+)x([0-9]+)\\+([0-9]+)\\+([0-9]+)$")
   message(FATAL_ERROR "make-icons.cmake: no torus in ${frame} (box '${box}')")
@@ -66,7 +66,7 @@ foreach(size IN LISTS SIZES)
   file(MAKE_DIRECTORY ${directory})
   # No time stamps, so that the same frame gives the same files.
   execute_process(
-    COMMAND ${CONVERT} ${frame} -crop ${side}x${side}+${x}+${y} +repage -resize ${size}x${size}
+    COMMAND ${IMAGEMAGICK} ${frame} -crop ${side}x${side}+${x}+${y} +repage -resize ${size}x${size}
       -strip -define png:exclude-chunks=date,time ${directory}/${NAME}.png
     COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

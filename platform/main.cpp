@@ -1,12 +1,11 @@
-// Start-up code: picks the screen the program draws on, then calls WinMain with its four
-// arguments and returns its result as the exit code.
-#include <windows.h>
-
+// Start-up code: picks the screen the program draws on, then runs the program on it and returns
+// WinMain's result as the exit code.
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "screen/screen_table.h"
 #include "startup.h"
 
@@ -19,10 +18,5 @@ int main(int argc, char** argv) {
     if (!startup.screen) {
         return startup.exitCode;
     }
-    standin::setScreen(startup.screen.get());
-    // The options are the start-up code's; the program itself takes none.
-    char commandLine[] = "";
-    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
-    standin::setScreen(nullptr);
-    return result;
+    return standin::runProgram(*startup.screen);
 }

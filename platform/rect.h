@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "raster/image.h"
+
 namespace standin {
 
 inline bool sameRect(const RECT& a, const RECT& b) {
@@ -19,6 +21,11 @@ inline LONG rectHeight(const RECT& rect) {
 
 inline bool isEmptyRect(const RECT& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
+}
+
+// The rasterizer's rectangle for a RECT: both are half-open, right and bottom outside.
+inline raster::Rect toRasterRect(const RECT& rect) {
+    return {int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)};
 }
 
 } // namespace standin

@@ -39,11 +39,12 @@ bool configuredFault(Fault fault) {
 
 } // namespace
 
-void useHeadlessScreen(const HeadlessConfig& config) {
+Screen& useHeadlessScreen(const HeadlessConfig& config) {
     auto fresh = std::make_unique<headless::HeadlessScreen>(config);
     setScreen(fresh.get());
     current = std::move(fresh);
     setFaultCheck(configuredFault);
+    return *current;
 }
 
 void keyDown(int frame, int virtualKey, bool alt) {

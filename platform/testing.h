@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "faults.h"
+#include "screen/screen.h"
+
 namespace standin::testing {
 
 struct HeadlessConfig {
@@ -16,16 +19,9 @@ struct HeadlessConfig {
     std::uint32_t startTick = 100000;
     // How far the virtual clock moves on every GetTickCount read.
     std::uint32_t tickStep = 1;
-    // Faults.
-    bool failRegisterClass = false;
-    bool failCreateWindow = false;
-    bool failDirect3DCreate = false;
-    bool failAdapterDisplayMode = false;
-    bool failHalDevice = false;
-    bool failRefDevice = false;
-    bool failCreateVertexBuffer = false;
-    bool failLockVertexBuffer = false;
-    // The faults above take effect once this many presents have been made (0: from the start),
+    // The calls that fail (platform/faults.h).
+    FaultSet faults;
+    // The faults take effect once this many presents have been made (0: from the start),
     // so that a test can make a device rebuild fail rather than the program's start.
     int faultsFromFrame = 0;
     // Results of successive TestCooperativeLevel calls; D3D_OK once the script has run out.
@@ -40,8 +36,9 @@ struct HeadlessConfig {
     int sampleEvery = 0;
 };
 
-// Makes a fresh headless screen the current screen. Call before WinMain.
-void useHeadlessScreen(const HeadlessConfig& config);
+// Makes a fresh headless screen the current screen, and returns it (for runProgram). Call before
+// WinMain.
+Screen& useHeadlessScreen(const HeadlessConfig& config);
 
 // Input, delivered once `frame` presents have been made (0: before the first one). Events of the
 // same frame arrive in the order they were queued. When the program waits for input, the next

@@ -1,5 +1,7 @@
 // standin_rc INPUT.rc OUTPUT.cpp: compiles the accelerator tables of a resource script into C++
 // that registers them with the stand-in's window system.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -26,9 +28,12 @@ int main(int argc, char** argv) {
     }
     const std::string input = argv[1];
     const std::string output = argv[2];
+    // The streams keep no reason of their own; errno holds the system's, from the failed call.
+    errno = 0;
     std::ifstream in(input, std::ios::binary);
     if (!in) {
-        std::cerr << input << ": error: cannot read the script\n";
+        std::cerr << input << ": error: cannot read the script"
+                  << (errno ? std::string(": ") + std::strerror(errno) : "") << "\n";
         return 1;
     }
     std::stringstream script;
@@ -43,11 +48,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    errno = 0;
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out << source;
     out.close();
     if (!out) {
-        std::cerr << output << ": error: cannot write the generated source\n";
+        std::cerr << output << ": error: cannot write the generated source"
+                  << (errno ? std::string(": ") + std::strerror(errno) : "") << "\n";
         return 1;
     }
     return 0;

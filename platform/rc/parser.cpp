@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../include/windows.h"
-#include "../key_names.h"
+#include "key_names.h"
 #include "script_error.h"
 
 namespace standin::rc {

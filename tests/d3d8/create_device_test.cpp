@@ -128,8 +128,8 @@ class DeviceTypeFaults : public DeviceTest,
                          public ::testing::WithParamInterface<std::pair<bool, bool>> {
   protected:
     void configure(standin::testing::HeadlessConfig& config) override {
-        config.failHalDevice = GetParam().first;
-        config.failRefDevice = GetParam().second;
+        config.faults.set(standin::Fault::CreateHalDevice, GetParam().first)
+            .set(standin::Fault::CreateRefDevice, GetParam().second);
     }
 };
 

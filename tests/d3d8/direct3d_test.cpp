@@ -19,7 +19,7 @@ TEST(Direct3DCreate, NeedsTheSdkVersionAndNoInjectedFault) {
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
     EXPECT_EQ(d3d->Release(), 0u);
 
-    config.failDirect3DCreate = true;
+    config.faults = {standin::Fault::Direct3DCreate};
     standin::testing::useHeadlessScreen(config);
     EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);
 }
@@ -45,7 +45,7 @@ TEST(AdapterDisplayMode, IsTheScreensSizeAt60HertzInX8R8G8B8) {
 
 TEST(AdapterDisplayMode, InjectedFaultMakesItUnavailable) {
     HeadlessConfig config;
-    config.failAdapterDisplayMode = true;
+    config.faults = {standin::Fault::AdapterDisplayMode};
     standin::testing::useHeadlessScreen(config);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);

@@ -15,6 +15,7 @@
 #include "packages/package_tools.h"
 #include "support/png_file.h"
 #include "support/processes.h"
+#include "support/render_frame.h"
 #include "support/x_session.h"
 
 namespace demo_test {
@@ -203,9 +204,9 @@ TEST_F(DebPackage, ItsRenderFrameDrawsTheDemosFrame) {
     const std::string built = directory_ + "/built.png", packaged = directory_ + "/packaged.png";
     for (const auto& [program, out] :
          {std::pair{installed, packaged}, {LINUX_RENDER_FRAME, built}}) {
-        const CommandResult run =
-            RunCommand(ShellQuoted(program) + " --clock 5015000 --out " + ShellQuoted(out));
-        ASSERT_EQ(run.code, 0) << program << ": " << run.output;
+        const ProgramResult run =
+            RunRenderFrame(program, {"--clock", std::to_string(ClockOfPresent(2)), "--out", out});
+        ASSERT_TRUE(run.status.exited && run.status.code == 0) << program << ": " << run.Describe();
     }
     PngImage expected, actual;
     ASSERT_TRUE(ReadPng(built, expected));

@@ -3,7 +3,9 @@
 
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace demo_test {
 
@@ -11,6 +13,7 @@ CommandResult RunCommand(const std::string& commandLine) {
     CommandResult result;
     std::FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
     if (!pipe) {
+        result.output = "cannot run a shell for '" + commandLine + "': " + std::strerror(errno);
         return result;
     }
     char buffer[4096];

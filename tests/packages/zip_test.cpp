@@ -1,5 +1,6 @@
 // The Windows zip, as scripts/package makes it and as the tests' unpacked copy holds it: one
-// folder with the two programs and the readme, programs that need nothing but Windows itself.
+// folder with the two programs, the readme and the licence, programs that need nothing but
+// Windows itself.
 // The Windows tests run the unpacked programs under Wine.
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-TEST(ZipPackage, HoldsTheTwoProgramsAndTheReadmeInOneFolder) {
+TEST(ZipPackage, HoldsTheTwoProgramsTheReadmeAndTheLicenceInOneFolder) {
     const CommandResult listing =
         RunCommand(ShellQuoted(CMAKE_PROGRAM) + " -E tar tf " + ShellQuoted(ZIP_FILE));
     ASSERT_EQ(listing.code, 0) << listing.output;
@@ -33,19 +34,24 @@ TEST(ZipPackage, HoldsTheTwoProgramsAndTheReadmeInOneFolder) {
         }
     }
     const std::string folder = std::filesystem::path(ZIP_PROGRAMS_DIR).filename().string();
-    EXPECT_EQ(files, (std::set<std::string>{folder + "/README.txt", folder + "/demo.exe",
-                                            folder + "/render-frame.exe"}));
+    EXPECT_EQ(files, (std::set<std::string>{folder + "/LICENSE.txt", folder + "/README.txt",
+                                            folder + "/demo.exe", folder + "/render-frame.exe"}));
 
     // Notepad before Windows 10 shows a file with bare line feeds as one long line.
-    const std::string readme = ReadFile(ZIP_PROGRAMS_DIR "/README.txt");
-    ASSERT_FALSE(readme.empty());
-    std::size_t lineFeeds = 0, crlfs = 0;
-    for (std::size_t i = 0; i < readme.size(); ++i) {
-        lineFeeds += readme[i] == '\n';
-        crlfs += readme[i] == '\n' && i > 0 && readme[i - 1] == '\r';
+    for (const char* name : {"README.txt", "LICENSE.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ReadFile(std::string(ZIP_PROGRAMS_DIR "/") + name);
+        ASSERT_FALSE(text.empty());
+        std::size_t lineFeeds = 0, crlfs = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            lineFeeds += text[i] == '\n';
+            crlfs += text[i] == '\n' && i > 0 && text[i - 1] == '\r';
+        }
+        EXPECT_GT(lineFeeds, 0u);
+        EXPECT_EQ(crlfs, lineFeeds) << "every line ends with CR LF";
     }
-    EXPECT_GT(lineFeeds, 0u);
-    EXPECT_EQ(crlfs, lineFeeds) << "every line ends with CR LF";
+    EXPECT_NE(ReadFile(ZIP_PROGRAMS_DIR "/LICENSE.txt").find("MIT License"), std::string::npos)
+        << "the licence is the MIT licence";
 }
 
 // Each program runs on its own: 32-bit, with the subsystem that suits it, and importing only

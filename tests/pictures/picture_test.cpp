@@ -2,19 +2,20 @@
 // properties that follow from the scene.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 #include "app/window.h"
 #include "display/display.h"
 #include "scene/render.h"
 #include "scene/scene.h"
 #include "support/png_file.h"
+#include "support/render_frame.h"
 #include "support/run_demo.h"
 
 using namespace demo_test;
@@ -23,8 +24,6 @@ namespace {
 
 const int kWidth = 320;
 const int kHeight = 200;
-const int kFirstClock = 5000000;
-const int kStep = 15000;
 
 struct Rgb {
     int r, g, b;
@@ -49,20 +48,7 @@ bool IsTorus(std::uint32_t pixel) {
 }
 
 PngImage RenderWithTool(int clock, bool first) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "render-frame-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    EXPECT_GE(fd, 0);
-    close(fd);
-    std::string path = name.data();
-    std::string command = "'" + std::string(RENDER_FRAME) + "' --clock " + std::to_string(clock) +
-                          (first ? " --first" : "") + " --out '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    PngImage image;
-    EXPECT_TRUE(ReadPng(path, image)) << path;
-    std::remove(path.c_str());
+    PngImage image = RenderedFrame(RENDER_FRAME, clock, first);
     EXPECT_EQ(image.width, kWidth);
     EXPECT_EQ(image.height, kHeight);
     return image;
@@ -82,7 +68,7 @@ void ExpectNear(std::uint32_t pixel, Rgb expected, int tolerance, const char* wh
 } // namespace
 
 TEST(Pictures, SteadyFramesAreBackdropEverywhereTheTorusIsNot) {
-    for (int clock : {kFirstClock + kStep, kFirstClock + 300 * kStep, -2147472296}) {
+    for (int clock : {ClockOfPresent(2), ClockOfPresent(301), -2147472296}) {
         SCOPED_TRACE(clock);
         PngImage frame = RenderWithTool(clock, false);
         int torus = 0, backdrop = 0, other = 0;
@@ -98,7 +84,7 @@ TEST(Pictures, SteadyFramesAreBackdropEverywhereTheTorusIsNot) {
 }
 
 TEST(Pictures, TheBackdropsCornersCarryTheirVertexColours) {
-    PngImage frame = RenderWithTool(kFirstClock + kStep, false);
+    PngImage frame = RenderWithTool(ClockOfPresent(2), false);
     // Positive world x is on the picture's left: the corner at (360, 220) is black.
     ASSERT_TRUE(IsBackdrop(At(frame, 0, 0)) && IsBackdrop(At(frame, kWidth - 1, 0)) &&
                 IsBackdrop(At(frame, 0, kHeight - 1)) &&
@@ -116,7 +102,7 @@ TEST(Pictures, PositiveWorldXIsDrawnLeftOfTheCentreAndPositiveYAbove) {
     // Two frames whose torus is moved far to each side, by the animation's own translation.
     int farPositive = 0, farNegative = 0;
     for (int frame = 1; frame < 4000 && (!farPositive || !farNegative); ++frame) {
-        int clock = kFirstClock + frame * kStep;
+        int clock = ClockOfPresent(frame + 1);
         TorusMotion motion = TorusMotionAt(clock);
         if (!farPositive && motion.moveX > 35 && motion.moveY > 35) {
             farPositive = clock;
@@ -150,8 +136,8 @@ TEST(Pictures, PositiveWorldXIsDrawnLeftOfTheCentreAndPositiveYAbove) {
 TEST(Pictures, TheFirstFrameOnANewDeviceUsesTheIdentityCamera) {
     // With identity view and projection the backdrop at z = 200 lies beyond the far plane, so the
     // first frame shows the clear colour and, at most, torus pieces near the origin.
-    PngImage first = RenderWithTool(kFirstClock, true);
-    PngImage steady = RenderWithTool(kFirstClock, false);
+    PngImage first = RenderWithTool(ClockOfPresent(1), true);
+    PngImage steady = RenderWithTool(ClockOfPresent(1), false);
     int cleared = 0;
     for (std::uint32_t pixel : first.pixels) {
         EXPECT_TRUE(pixel == 0 || IsTorus(pixel)) << std::hex << pixel;
@@ -170,7 +156,7 @@ TEST(Pictures, TheProgramPresentsTheFramesOfItsClock) {
         const auto& present = run.record.presents[n];
         ASSERT_EQ(present.width, kWidth);
         ASSERT_EQ(present.height, kHeight);
-        PngImage expected = RenderWithTool(kFirstClock + int(n) * kStep, n == 0);
+        PngImage expected = RenderWithTool(ClockOfPresent(int(n) + 1), n == 0);
         EXPECT_TRUE(present.pixels == expected.pixels);
         if (n > 0) {
             EXPECT_NE(present.pixels, run.record.presents[n - 1].pixels);
@@ -185,10 +171,8 @@ TEST(Pictures, AfterADeviceRebuildTheWholeSceneIsDrawnAgain) {
     ASSERT_TRUE(run.exited) << run.failure;
     ASSERT_EQ(run.record.presents.size(), 4u);
     // The third pass rebuilds the device: its frame is a first frame, the next a steady one.
-    EXPECT_TRUE(run.record.presents[2].pixels ==
-                RenderWithTool(kFirstClock + 2 * kStep, true).pixels);
-    EXPECT_TRUE(run.record.presents[3].pixels ==
-                RenderWithTool(kFirstClock + 3 * kStep, false).pixels);
+    EXPECT_TRUE(run.record.presents[2].pixels == RenderWithTool(ClockOfPresent(3), true).pixels);
+    EXPECT_TRUE(run.record.presents[3].pixels == RenderWithTool(ClockOfPresent(4), false).pixels);
 }
 
 TEST(Pictures, TheNearerSurfaceWinsWhateverTheDrawingOrder) {
@@ -199,7 +183,7 @@ TEST(Pictures, TheNearerSurfaceWinsWhateverTheDrawingOrder) {
     ASSERT_NE(display.device, nullptr);
     std::unique_ptr<Scene> scene(new Scene);
     BuildScene(*scene, display);
-    const int clock = kFirstClock + 40 * kStep;
+    const int clock = ClockOfPresent(41);
     RenderFrame(*scene, display, clock);
     RenderFrame(*scene, display, clock);
     display.Flip(false);
@@ -220,21 +204,29 @@ TEST(Pictures, TheNearerSurfaceWinsWhateverTheDrawingOrder) {
     ReleaseScene(*scene);
 }
 
-TEST(RenderFrameTool, BadArgumentsEndWithCodeTwo) {
-    const std::string tool = "'" + std::string(RENDER_FRAME) + "'";
+TEST(RenderFrameTool, BadArgumentsEndWithCodeTwoSayingWhatIsWrong) {
     const std::string out = (std::filesystem::temp_directory_path() / "unused.png").string();
-    const std::string cases[] = {
-        "--out " + out,                                 // no clock
-        "--clock --out " + out,                         // the clock's value missing
-        "--clock 12x --out " + out,                     // not an integer
-        "--clock 2147483648 --out " + out,              // past 32 bits
-        "--clock 5000000",                              // no output
-        "--clock 5000000 --out /nonexistent/dir/f.png", // cannot be written
-        "--clock 5000000 --frames 3 --out " + out,      // unknown option
+    const std::string unwritable = "/nonexistent/dir/f.png";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--out", out}, "--clock is missing"},
+        {{"--clock", "--out", out}, "the clock must be a 32-bit integer, not '--out'"},
+        {{"--clock", "12x", "--out", out}, "the clock must be a 32-bit integer, not '12x'"},
+        {{"--clock", "2147483648", "--out", out},
+         "the clock must be a 32-bit integer, not '2147483648'"},
+        {{"--clock", "5000000"}, "--out is missing"},
+        {{"--clock", "5000000", "--out", unwritable},
+         "cannot write " + unwritable + ": " + std::strerror(ENOENT)},
+        {{"--clock", "5000000", "--frames", "3", "--out", out}, "unexpected argument '--frames'"},
     };
-    for (const std::string& arguments : cases) {
-        int status = std::system((tool + " " + arguments + " 2>/dev/null").c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << arguments;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
+    for (const auto& [arguments, said] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const ProgramResult run = RunRenderFrame(RENDER_FRAME, arguments);
+        ASSERT_TRUE(run.status.exited) << run.Describe();
+        EXPECT_EQ(run.status.code, 2) << run.Describe();
+        EXPECT_NE(run.output.find("render-frame: " + said + "\n"), std::string::npos)
+            << run.Describe();
     }
 }

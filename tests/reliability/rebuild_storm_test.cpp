@@ -126,10 +126,10 @@ TEST_P(FailedRebuild, ShowsTheBoxOrDrawsNothingAndLeavesNothingBehind) {
     HeadlessConfig config;
     config.cooperativeLevels = {D3D_OK, D3D_OK, D3D_OK, D3DERR_DEVICENOTRESET};
     config.faultsFromFrame = 3;
-    config.failHalDevice = fault.halDevice;
-    config.failRefDevice = fault.refDevice;
-    config.failCreateVertexBuffer = fault.vertexBuffer;
-    config.failLockVertexBuffer = fault.lock;
+    config.faults.set(standin::Fault::CreateHalDevice, fault.halDevice)
+        .set(standin::Fault::CreateRefDevice, fault.refDevice)
+        .set(standin::Fault::CreateVertexBuffer, fault.vertexBuffer)
+        .set(standin::Fault::LockVertexBuffer, fault.lock);
     IsolatedRun run = demo_test::RunDemo(config, [] { pressKey(8, VK_ESCAPE); });
     ASSERT_TRUE(run.exited) << run.failure;
     EXPECT_EQ(run.exitCode, 0);

@@ -52,8 +52,7 @@ TEST(RecordMode, FaultsWaitForTheirFrame) {
     // A fault that waits does not touch the start: the program comes up on its hardware device,
     // and the reset request of the sixth pass finds no device of either type.
     HeadlessConfig config;
-    config.failHalDevice = true;
-    config.failRefDevice = true;
+    config.faults = {standin::Fault::CreateHalDevice, standin::Fault::CreateRefDevice};
     config.faultsFromFrame = 5;
     config.cooperativeLevels = {D3D_OK, D3D_OK, D3D_OK, D3D_OK, D3D_OK, D3DERR_DEVICENOTRESET};
     IsolatedRun run = demo_test::RunDemo(config, [] { pressKey(20, VK_ESCAPE); });

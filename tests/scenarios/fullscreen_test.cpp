@@ -1,6 +1,7 @@
 // Alt+Enter, the letterbox and the render child window through the program's WinMain.
 #include <gtest/gtest.h>
 
+#include "rect.h"
 #include "support/run_demo.h"
 
 using namespace demo_test;
@@ -38,14 +39,14 @@ TEST(Letterbox, TallScreensGetBandsOfATwelfthWideScreensNone) {
         ASSERT_TRUE(run.exited) << run.failure;
         const WindowRecord* child = FindWindow(run.record, "MDIClient");
         ASSERT_NE(child, nullptr);
-        EXPECT_TRUE(SameRect(child->placement, c.child)) << Describe(child->placement);
+        EXPECT_TRUE(standin::sameRect(child->placement, c.child)) << Describe(child->placement);
         const WindowRecord* mainWindow = FindWindow(run.record, "CWindow");
         ASSERT_NE(mainWindow, nullptr);
         const WindowRecord& main = *mainWindow;
         ASSERT_EQ(run.record.presents.size(), 2u);
         RECT onScreen = Rect(main.client.left + c.child.left, main.client.top + c.child.top,
                              main.client.left + c.child.right, main.client.top + c.child.bottom);
-        EXPECT_TRUE(SameRect(run.record.presents[1].destination, onScreen))
+        EXPECT_TRUE(standin::sameRect(run.record.presents[1].destination, onScreen))
             << Describe(run.record.presents[1].destination);
     }
 }
@@ -67,7 +68,7 @@ TEST(Fullscreen, AltEnterTogglesTheBorderlessScreenCoveringWindowAndBack) {
     // Full screen: the whole 1024x768 screen, letterboxed to 1024x640.
     bool sawFullscreen = false;
     for (const auto& present : record.presents) {
-        if (SameRect(present.destination, Rect(0, 64, 1024, 704))) {
+        if (standin::sameRect(present.destination, Rect(0, 64, 1024, 704))) {
             sawFullscreen = true;
         }
     }
@@ -80,8 +81,8 @@ TEST(Fullscreen, AltEnterTogglesTheBorderlessScreenCoveringWindowAndBack) {
     EXPECT_EQ(main.outer.left, (1024 - outerWidth) >> 1);
     EXPECT_EQ(record.cursorCount, 0);
     const RECT last = record.presents.back().destination;
-    EXPECT_TRUE(SameRect(last, Rect(main.client.left, main.client.top + 40, main.client.right,
-                                    main.client.bottom - 40)))
+    EXPECT_TRUE(standin::sameRect(last, Rect(main.client.left, main.client.top + 40,
+                                             main.client.right, main.client.bottom - 40)))
         << Describe(last);
 }
 
@@ -99,9 +100,9 @@ TEST(Fullscreen, EnteringMakesAPopupOverTheWholeScreenWithTheCursorHidden) {
     EXPECT_FALSE(main.style & WS_THICKFRAME);
     EXPECT_EQ(run.record.cursorCount, -1);
     // Destroyed at the end, so the record keeps its last rectangles.
-    EXPECT_TRUE(SameRect(main.outer, Rect(0, 0, 1920, 1080))) << Describe(main.outer);
-    EXPECT_TRUE(SameRect(main.client, Rect(0, 0, 1920, 1080)));
-    EXPECT_TRUE(SameRect(run.record.presents.back().destination, Rect(0, 0, 1920, 1080)));
+    EXPECT_TRUE(standin::sameRect(main.outer, Rect(0, 0, 1920, 1080))) << Describe(main.outer);
+    EXPECT_TRUE(standin::sameRect(main.client, Rect(0, 0, 1920, 1080)));
+    EXPECT_TRUE(standin::sameRect(run.record.presents.back().destination, Rect(0, 0, 1920, 1080)));
 }
 
 TEST(Fullscreen, AltEnterDoesNothingWhileInactiveAndEnterAloneNeverToggles) {
@@ -131,9 +132,9 @@ TEST(Letterbox, FollowsTheScreenNotTheClientArea) {
     ASSERT_TRUE(run.exited) << run.failure;
     const Record& record = run.record;
     ASSERT_EQ(record.presents.size(), 6u);
-    EXPECT_TRUE(SameRect(record.presents[3].destination, Rect(100, 125, 900, 375)))
+    EXPECT_TRUE(standin::sameRect(record.presents[3].destination, Rect(100, 125, 900, 375)))
         << Describe(record.presents[3].destination);
-    EXPECT_TRUE(SameRect(record.presents[5].destination, Rect(100, 100, 900, 400)))
+    EXPECT_TRUE(standin::sameRect(record.presents[5].destination, Rect(100, 100, 900, 400)))
         << Describe(record.presents[5].destination);
 }
 

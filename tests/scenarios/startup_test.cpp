@@ -7,6 +7,7 @@
 #include "support/run_demo.h"
 
 using namespace demo_test;
+using standin::Fault;
 using standin::testing::pressKey;
 
 namespace {
@@ -70,7 +71,7 @@ namespace {
 
 struct FailureCase {
     const char* name;
-    void (*configure)(HeadlessConfig&);
+    standin::FaultSet faults;
     std::vector<std::pair<std::string, std::string>> boxes; // caption, text, in order
 };
 
@@ -87,25 +88,16 @@ const std::pair<std::string, std::string> kDeviceBox = {"DirectX Error", "Couldn
 TEST(Startup, EachFailureShowsItsBoxesInOrderAndEndsTheProgramWithZero) {
     const FailureCase cases[] = {
         // No class: no window either, and a device needs a window.
-        {"register class",
-         [](HeadlessConfig& c) { c.failRegisterClass = true; },
-         {kRegisterBox, kWindowBox, kDeviceBox}},
-        {"create window",
-         [](HeadlessConfig& c) { c.failCreateWindow = true; },
-         {kWindowBox, kDeviceBox}},
-        {"direct3d", [](HeadlessConfig& c) { c.failDirect3DCreate = true; }, {kDirect3DBox}},
-        {"display mode", [](HeadlessConfig& c) { c.failAdapterDisplayMode = true; }, {kModeBox}},
-        {"both device types",
-         [](HeadlessConfig& c) {
-             c.failHalDevice = true;
-             c.failRefDevice = true;
-         },
-         {kDeviceBox}},
+        {"register class", {Fault::RegisterClass}, {kRegisterBox, kWindowBox, kDeviceBox}},
+        {"create window", {Fault::CreateWindow}, {kWindowBox, kDeviceBox}},
+        {"direct3d", {Fault::Direct3DCreate}, {kDirect3DBox}},
+        {"display mode", {Fault::AdapterDisplayMode}, {kModeBox}},
+        {"both device types", {Fault::CreateHalDevice, Fault::CreateRefDevice}, {kDeviceBox}},
     };
     for (const FailureCase& failure : cases) {
         SCOPED_TRACE(failure.name);
         HeadlessConfig config;
-        failure.configure(config);
+        config.faults = failure.faults;
         IsolatedRun run = RunDemo(config);
         ASSERT_TRUE(run.exited) << run.failure;
         EXPECT_EQ(run.exitCode, 0);
@@ -122,7 +114,7 @@ TEST(Startup, EachFailureShowsItsBoxesInOrderAndEndsTheProgramWithZero) {
 
 TEST(Startup, TheReferenceDeviceStandsInSilentlyForAMissingHardwareDevice) {
     HeadlessConfig config;
-    config.failHalDevice = true;
+    config.faults = {Fault::CreateHalDevice};
     IsolatedRun run = RunDemo(config, [] { pressKey(3, VK_ESCAPE); });
     ASSERT_TRUE(run.exited) << run.failure;
     EXPECT_EQ(run.exitCode, 0);
@@ -132,15 +124,12 @@ TEST(Startup, TheReferenceDeviceStandsInSilentlyForAMissingHardwareDevice) {
 }
 
 TEST(Startup, AClassRegisteredAlreadyIsReportedYetTheWindowIsCreatedFromIt) {
-    IsolatedRun run = standin::testing::runIsolated([] {
-        standin::testing::useHeadlessScreen({});
+    IsolatedRun run = RunDemo({}, [] {
         WNDCLASSA existing = {};
         existing.lpfnWndProc = DefWindowProcA;
         existing.hInstance = GetModuleHandleA(nullptr);
         existing.lpszClassName = "CWindow";
         RegisterClassA(&existing);
-        char commandLine[] = "";
-        return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     });
     ASSERT_TRUE(run.exited) << run.failure;
     EXPECT_EQ(run.exitCode, 0);

@@ -1,6 +1,8 @@
 // Reading PNG files in tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +15,7 @@ struct PngImage {
     std::vector<std::uint32_t> pixels; // 0x00RRGGBB
 };
 
-// Reads an 8-bit RGB or RGBA file; false when it cannot.
-bool ReadPng(const std::string& path, PngImage& image);
+// Reads an 8-bit RGB or RGBA file; a failure names the file and libpng's reason.
+::testing::AssertionResult ReadPng(const std::string& path, PngImage& image);
 
 } // namespace demo_test

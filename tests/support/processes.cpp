@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,6 +97,35 @@ pid_t StartProcess(const std::string& program, const std::vector<std::string>& a
     }
     execvpe(program.c_str(), argv.data(), envp.data());
     _exit(127);
+}
+
+std::string ProgramResult::Describe() const {
+    std::string text = status.exited ? "exit code " + std::to_string(status.code)
+                                     : std::string("it did not end in time");
+    return text + (output.empty() ? ", and it wrote nothing" : ", and it wrote:\n" + output);
+}
+
+ProgramResult RunToCompletion(const std::string& program, const std::vector<std::string>& arguments,
+                              std::chrono::milliseconds timeout) {
+    ProgramResult result;
+    std::string outputFile =
+        (std::filesystem::temp_directory_path() / "program-output-XXXXXX").string();
+    const int fd = mkstemp(outputFile.data());
+    if (fd < 0) {
+        result.output = "no file for its output in " +
+                        std::filesystem::temp_directory_path().string() + ": " +
+                        std::strerror(errno);
+        return result;
+    }
+    close(fd);
+    const pid_t pid = StartProcess(program, arguments, {}, outputFile);
+    result.status = WaitForExit(pid, timeout);
+    if (!result.status.exited) {
+        StopProcess(pid);
+    }
+    result.output = ReadFile(outputFile);
+    std::filesystem::remove(outputFile);
+    return result;
 }
 
 std::optional<int> ExitCodeIfEnded(pid_t pid) {

@@ -24,6 +24,17 @@ struct ExitStatus {
 pid_t StartProcess(const std::string& program, const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment, const std::string& outputFile,
                    int inheritedFd = -1);
+struct ProgramResult {
+    ExitStatus status;
+    std::string output; // standard output and error together
+    // "exit code N", or that it did not end, and what it said, for a failure message.
+    std::string Describe() const;
+};
+// Runs `program` with `arguments` to its end, as StartProcess does, and returns how it ended
+// and what it wrote; one that is still running after `timeout` is stopped.
+ProgramResult RunToCompletion(const std::string& program, const std::vector<std::string>& arguments,
+                              std::chrono::milliseconds timeout);
+
 // The exit code of `pid` once it has ended, which reaps it; none while it runs.
 std::optional<int> ExitCodeIfEnded(pid_t pid);
 // Waits up to `timeout` for `pid` to end; on time-out it is left running.

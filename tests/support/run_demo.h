@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "run_program.h"
 #include "testing.h"
 
 namespace demo_test {
@@ -20,10 +21,9 @@ using standin::testing::WindowRecord;
 inline IsolatedRun RunDemo(
     const HeadlessConfig& config, const std::function<void()>& script = [] {}) {
     return standin::testing::runIsolated([&] {
-        standin::testing::useHeadlessScreen(config);
+        standin::Screen& screen = standin::testing::useHeadlessScreen(config);
         script();
-        char commandLine[] = "";
-        return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+        return standin::runProgram(screen);
     });
 }
 
@@ -43,10 +43,6 @@ inline int CountWindows(const Record& record, const std::string& className) {
         count += window.className == className;
     }
     return count;
-}
-
-inline bool SameRect(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 inline std::string Describe(const RECT& r) {

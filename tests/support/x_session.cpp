@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +98,7 @@ bool XSession::StartServer(int width, int height) {
     // clients, so that tests can run side by side.
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        failure_ = "no pipe for the X server";
+        failure_ = std::string("no pipe for the X server: ") + std::strerror(errno);
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -309,7 +310,7 @@ bool XSession::CursorHidden() const {
 bool XSession::Screenshot(PngImage& image, const std::string& name) const {
     const std::string path = directory_ + "/" + name + ".png";
     Tool("import -window root 'png24:" + path + "'");
-    return ReadPng(path, image);
+    return bool(ReadPng(path, image));
 }
 
 } // namespace demo_test

@@ -64,7 +64,7 @@ TEST_F(ClassTest, GetClassInfoReturnsTheDescriptionAndWritesNothingWhenAbsent) {
 
 TEST_F(ClassTest, AnInjectedFaultFailsRegistrationAndLeavesNoClass) {
     standin::testing::HeadlessConfig config;
-    config.failRegisterClass = true;
+    config.faults = {standin::Fault::RegisterClass};
     standin::testing::useHeadlessScreen(config);
     EXPECT_EQ(registerLoggingClass("Faulty"), 0);
     WNDCLASSA found;

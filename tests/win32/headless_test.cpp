@@ -157,24 +157,18 @@ TEST(HeadlessScreen, DeviceStatesFollowTheScriptThenReportOk) {
 
 TEST(HeadlessScreen, FaultsComeFromTheConfig) {
     using standin::Fault;
-    struct Case {
-        Fault fault;
-        bool control::HeadlessConfig::*flag;
-    } cases[] = {
-        {Fault::RegisterClass, &control::HeadlessConfig::failRegisterClass},
-        {Fault::CreateWindow, &control::HeadlessConfig::failCreateWindow},
-        {Fault::Direct3DCreate, &control::HeadlessConfig::failDirect3DCreate},
-        {Fault::AdapterDisplayMode, &control::HeadlessConfig::failAdapterDisplayMode},
-        {Fault::CreateHalDevice, &control::HeadlessConfig::failHalDevice},
-        {Fault::CreateRefDevice, &control::HeadlessConfig::failRefDevice},
-    };
-    for (const Case& chosen : cases) {
+    const Fault faults[] = {Fault::RegisterClass,      Fault::CreateWindow,
+                            Fault::Direct3DCreate,     Fault::AdapterDisplayMode,
+                            Fault::CreateHalDevice,    Fault::CreateRefDevice,
+                            Fault::CreateVertexBuffer, Fault::LockVertexBuffer};
+    for (Fault chosen : faults) {
         control::HeadlessConfig config;
-        config.*chosen.flag = true;
+        config.faults = {chosen};
         control::useHeadlessScreen(config);
         EXPECT_TRUE(screen().hasDisplay());
-        for (const Case& c : cases) {
-            EXPECT_EQ(standin::faultInjected(c.fault), c.flag == chosen.flag);
+        for (Fault fault : faults) {
+            EXPECT_EQ(standin::faultInjected(fault), fault == chosen)
+                << "fault " << int(fault) << " with fault " << int(chosen) << " configured";
         }
     }
 }

@@ -155,7 +155,7 @@ TEST_F(LifetimeTest, StaleHandlesFailHarmlesslyAndAreNeverReused) {
 TEST_F(LifetimeTest, AnInjectedFaultFailsTopLevelWindowsOnly) {
     HWND parent = create(WS_POPUP);
     standin::testing::HeadlessConfig config;
-    config.failCreateWindow = true;
+    config.faults = {standin::Fault::CreateWindow};
     standin::testing::useHeadlessScreen(config);
     messageLog().clear();
     EXPECT_EQ(create(WS_OVERLAPPEDWINDOW), nullptr);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     if (std::FILE* probe = std::fopen(options.out.c_str(), "wb")) {
         std::fclose(probe);
     } else {
-        return Fail(2, "cannot write " + options.out);
+        return Fail(2, "cannot write " + options.out + ": " + std::strerror(errno));
     }
 
     PrepareToolScreen();

@@ -2,16 +2,30 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// libpng's reason for an error, kept for the message; libpng then jumps back to WritePng.
+void keepPngError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+} // namespace
 
 bool WritePng(const std::string& path, const FrameImage& image, std::string& error) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    std::string pngError;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, keepPngError, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -19,9 +33,12 @@ bool WritePng(const std::string& path, const FrameImage& image, std::string& err
         return false;
     }
     std::vector<png_byte> row(size_t(image.width) * 3);
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "cannot encode " + path;
+        // A failed write is libpng's error too; errno still says why.
+        error = "cannot write " + path + ": " + pngError +
+                (errno ? std::string(" (") + std::strerror(errno) + ")" : "");
         return false;
     }
     png_init_io(png, file.get());
@@ -40,7 +57,7 @@ bool WritePng(const std::string& path, const FrameImage& image, std::string& err
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;

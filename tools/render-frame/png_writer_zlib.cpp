@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -42,8 +44,10 @@ bool WritePng(const std::string& path, const FrameImage& image, std::string& err
     }
     uLongf deflatedSize = compressBound(uLong(rows.size()));
     std::vector<unsigned char> deflated(deflatedSize);
-    if (compress(deflated.data(), &deflatedSize, rows.data(), uLong(rows.size())) != Z_OK) {
-        error = "cannot encode " + path;
+    if (const int result =
+            compress(deflated.data(), &deflatedSize, rows.data(), uLong(rows.size()));
+        result != Z_OK) {
+        error = "cannot encode " + path + ": " + zError(result);
         return false;
     }
     deflated.resize(deflatedSize);
@@ -61,12 +65,12 @@ bool WritePng(const std::string& path, const FrameImage& image, std::string& err
 
     std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!out) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     if (std::fwrite(file.data(), 1, file.size(), out.get()) != file.size() ||
         std::fflush(out.get()) != 0) {
-        error = "cannot write " + path;
+        error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "d3d8/stats.h"
-#include "screen/headless/compose.h"
+#include "screen/headless/screen_image.h"
 
 namespace standin::headless {
 
@@ -43,10 +43,10 @@ void HeadlessScreen::queueClockJump(int frame, std::uint32_t milliseconds) {
 }
 
 void HeadlessScreen::updateWindow(const WindowState& window) {
-    if (ShownWindow* shown = findShown(window.id)) {
+    if (TrackedWindow* shown = findTracked(window.id)) {
         shown->state = window;
     } else {
-        ShownWindow added;
+        TrackedWindow added;
         added.state = window;
         windows_.push_back(std::move(added));
     }
@@ -54,7 +54,7 @@ void HeadlessScreen::updateWindow(const WindowState& window) {
 
 void HeadlessScreen::removeWindow(std::uintptr_t id) {
     windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
-                                  [id](const ShownWindow& w) { return w.state.id == id; }),
+                                  [id](const TrackedWindow& w) { return w.state.id == id; }),
                    windows_.end());
 }
 
@@ -96,7 +96,7 @@ void HeadlessScreen::keep(std::uintptr_t window, const PictureView& picture,
         record.height = picture.height;
         raster::copyPixels(picture, record.pixels);
     }
-    if (ShownWindow* shown = findShown(window)) {
+    if (TrackedWindow* shown = findTracked(window)) {
         if (config_.keepEveryPresent) {
             shown->latestPresent = int(presents_.size()) - 1;
         } else {
@@ -155,28 +155,7 @@ std::uint32_t HeadlessScreen::ticks() {
 }
 
 bool HeadlessScreen::faultConfigured(Fault fault) const {
-    if (frame() < config_.faultsFromFrame) {
-        return false;
-    }
-    switch (fault) {
-    case Fault::RegisterClass:
-        return config_.failRegisterClass;
-    case Fault::CreateWindow:
-        return config_.failCreateWindow;
-    case Fault::Direct3DCreate:
-        return config_.failDirect3DCreate;
-    case Fault::AdapterDisplayMode:
-        return config_.failAdapterDisplayMode;
-    case Fault::CreateHalDevice:
-        return config_.failHalDevice;
-    case Fault::CreateRefDevice:
-        return config_.failRefDevice;
-    case Fault::CreateVertexBuffer:
-        return config_.failCreateVertexBuffer;
-    case Fault::LockVertexBuffer:
-        return config_.failLockVertexBuffer;
-    }
-    return false;
+    return frame() >= config_.faultsFromFrame && config_.faults.contains(fault);
 }
 
 HRESULT HeadlessScreen::deviceState() {
@@ -186,7 +165,7 @@ HRESULT HeadlessScreen::deviceState() {
 
 std::vector<std::uint32_t> HeadlessScreen::composeImage() const {
     std::vector<ComposedWindow> windows;
-    for (const ShownWindow& window : windows_) {
+    for (const TrackedWindow& window : windows_) {
         const testing::PresentRecord* picture = nullptr;
         if (window.latestPresent >= 0) {
             picture = &presents_[std::size_t(window.latestPresent)];
@@ -209,8 +188,8 @@ void HeadlessScreen::applyDueClockJumps() {
                       clockJumps_.end());
 }
 
-HeadlessScreen::ShownWindow* HeadlessScreen::findShown(std::uintptr_t id) {
-    for (ShownWindow& window : windows_) {
+HeadlessScreen::TrackedWindow* HeadlessScreen::findTracked(std::uintptr_t id) {
+    for (TrackedWindow& window : windows_) {
         if (window.state.id == id) {
             return &window;
         }

@@ -68,7 +68,8 @@ class HeadlessScreen : public Screen {
         int frame;
         std::uint32_t milliseconds;
     };
-    struct ShownWindow {
+    // A top-level window as the window system last described it, with its latest picture.
+    struct TrackedWindow {
         WindowState state;
         int latestPresent = -1;         // index into presents_, when every present is kept
         testing::PresentRecord picture; // the latest one, when only the latest ones are kept
@@ -77,7 +78,7 @@ class HeadlessScreen : public Screen {
     void keep(std::uintptr_t window, const PictureView& picture, const RECT& destination);
     void takeSample();
     void applyDueClockJumps();
-    ShownWindow* findShown(std::uintptr_t id);
+    TrackedWindow* findTracked(std::uintptr_t id);
     [[noreturn]] void stop(int exitCode, const std::string& reason);
 
     testing::HeadlessConfig config_;
@@ -86,7 +87,7 @@ class HeadlessScreen : public Screen {
     std::uint32_t clock_;
     std::deque<ScriptedEvent> script_; // ordered by frame, then by queueing
     std::vector<ClockJump> clockJumps_;
-    std::vector<ShownWindow> windows_; // in the order they first appeared
+    std::vector<TrackedWindow> windows_; // in the order they first appeared
     std::vector<testing::PresentRecord> presents_;
     int presentCount_ = 0;
     std::vector<testing::Sample> samples_;

@@ -1,10 +1,11 @@
 // Composing the headless screen's image; pictures go through the rasterizer's nearest-neighbour
 // stretch, as on the other screens.
-#include "screen/headless/compose.h"
+#include "screen/headless/screen_image.h"
 
 #include <algorithm>
 
 #include "raster/stretch.h"
+#include "rect.h"
 
 namespace standin::headless {
 
@@ -31,12 +32,11 @@ void fill(Canvas& canvas, const RECT& rect, std::uint32_t colour) {
 }
 
 void stretch(Canvas& canvas, const testing::PresentRecord& picture) {
-    const RECT& to = picture.destination;
     raster::ImageView source{picture.pixels.data(), picture.width, picture.height, picture.width};
     raster::MutableImageView target{canvas.pixels.data(), canvas.width, canvas.height,
                                     canvas.width};
-    raster::Rect destination{int(to.left), int(to.top), int(to.right), int(to.bottom)};
-    raster::stretch(source, target, destination, {0, 0, canvas.width, canvas.height});
+    raster::stretch(source, target, toRasterRect(picture.destination),
+                    {0, 0, canvas.width, canvas.height});
 }
 
 bool shown(const WindowState& window) {

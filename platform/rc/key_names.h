@@ -1,5 +1,4 @@
-// The virtual-key codes by their VK_ names: resource scripts name accelerator keys this way,
-// and screens and tests name the keys they report.
+// The virtual-key codes by their VK_ names, as resource scripts name accelerator keys.
 #pragma once
 
 #include <span>
