@@ -69,6 +69,13 @@ void setActive(int frame, bool active) {
     queue(frame, active ? InputKind::Activate : InputKind::Deactivate);
 }
 
+void activateByClick(int frame) {
+    InputEvent event;
+    event.kind = InputKind::Activate;
+    event.click = true;
+    headlessScreen().queueEvent(frame, event);
+}
+
 void closeWindow(int frame) {
     queue(frame, InputKind::Close);
 }

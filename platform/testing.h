@@ -51,6 +51,7 @@ void keyUp(int frame, int virtualKey, bool alt = false);
 void pressKey(int frame, int virtualKey, bool alt = false); // down, then up
 void pressAltEnter(int frame);                              // Alt down, Return down/up, Alt up
 void setActive(int frame, bool active);
+void activateByClick(int frame); // the user clicks a window of the inactive application
 void closeWindow(int frame);
 void minimizeWindow(int frame);
 void restoreWindow(int frame);

@@ -50,7 +50,8 @@ struct InputEvent {
     InputKind kind = InputKind::KeyDown;
     std::uintptr_t window = 0; // 0: the foreground window
     int virtualKey = 0;
-    bool alt = false; // Alt is held while the key goes down or up
+    bool alt = false;   // Alt is held while the key goes down or up
+    bool click = false; // Activate: by a mouse click on one of the application's windows
     RECT rect{};
     int width = 0;
     int height = 0;
