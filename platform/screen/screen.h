@@ -84,8 +84,12 @@ class Screen {
     virtual bool pollEvent(InputEvent& event) = 0;
     // Blocks until an input event is ready for pollEvent.
     virtual void waitEvent() = 0;
-    // Milliseconds, wrapping at 2^32.
-    virtual std::uint32_t ticks() = 0;
+    // Milliseconds, wrapping at 2^32. The default is the steady clock.
+    virtual std::uint32_t ticks();
+    // Returns once ticks() has passed `tick`, without spinning: the window system calls it when
+    // the program reads the clock again within the same millisecond, so that a busy wait on the
+    // clock sleeps. The default sleeps until the steady clock's next millisecond.
+    virtual void waitPastTick(std::uint32_t tick);
 
     // What the device's TestCooperativeLevel reports now: a display can take the device away.
     virtual HRESULT deviceState() { return 0; }

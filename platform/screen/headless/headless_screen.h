@@ -43,6 +43,8 @@ class HeadlessScreen : public Screen {
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
     std::uint32_t ticks() override;
+    // The virtual clock moves only as it is read: nothing to wait for.
+    void waitPastTick(std::uint32_t) override {}
     // Whether the configuration makes the call that `fault` names fail.
     bool faultConfigured(Fault fault) const;
     HRESULT deviceState() override;
