@@ -116,6 +116,8 @@ struct Record {
 
 // What the headless screen has recorded so far (in this process).
 Record record();
+// The children of `parent` (0: the top-level windows), top of the z-order first.
+std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent);
 
 // Called after every present with the present (its picture is valid during the call) and the
 // number of presents made so far: what a test does between two frames of the running program,
