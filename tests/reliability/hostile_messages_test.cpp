@@ -69,6 +69,12 @@ TEST(HostileMessages, RandomMessagesToBothWindowsLeaveTheProgramRunningUntilEsca
     config.maxFrames = kHostileFrames + 100;
     IsolatedRun run = demo_test::RunDemo(config, [] {
         onPresent(Poster(20261222));
+        // The way back, as a user takes it: the messages may have minimised the window, and a
+        // WM_ACTIVATE to the render child gives it the focus. The taskbar restores the window;
+        // switching to another program and back activates it again, and it takes the focus.
+        restoreWindow(kHostileFrames);
+        setActive(kHostileFrames, false);
+        setActive(kHostileFrames, true);
         pressKey(kHostileFrames, VK_ESCAPE);
     });
     ASSERT_TRUE(run.exited) << run.failure;
