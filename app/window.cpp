@@ -116,12 +116,6 @@ bool CWindow::HandleMessages() {
         if (!GetMessageA(&message, nullptr, 0, 0)) {
             return false;
         }
-        // The render child has no keyboard handling of its own, yet it takes the focus when
-        // activated (any program can post it WM_ACTIVATE): its keystrokes are the main window's.
-        if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST &&
-            message.hwnd != hWnd && GetParent(message.hwnd) == hWnd) {
-            message.hwnd = hWnd;
-        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
         return true;

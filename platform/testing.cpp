@@ -9,7 +9,8 @@
 #include "d3d8/stats.h"
 #include "faults.h"
 #include "screen/headless/headless_screen.h"
-#include "win32/inspection.h"
+#include "win32/geometry.h"
+#include "win32/state.h"
 
 namespace standin::testing {
 
@@ -37,10 +38,34 @@ bool configuredFault(Fault fault) {
     return current && current->faultConfigured(fault);
 }
 
+int liveDirect3DObjects() {
+    return d3d8::stats().liveObjects;
+}
+
+// Every window the window system ever made, dead ones included.
+std::vector<WindowRecord> allWindows() {
+    std::vector<WindowRecord> records;
+    for (const auto& window : win32::windowSystem().windows) {
+        records.push_back({
+            .id = win32::idOf(window->handle),
+            .parent = win32::idOf(window->parent),
+            .className = window->className,
+            .title = window->title,
+            .style = window->style,
+            .outer = win32::outerOnScreen(*window),
+            .client = win32::clientOnScreen(*window),
+            .placement = window->rect,
+            .visible = window->alive && IsWindowVisible(window->handle),
+            .alive = window->alive,
+        });
+    }
+    return records;
+}
+
 } // namespace
 
 Screen& useHeadlessScreen(const HeadlessConfig& config) {
-    auto fresh = std::make_unique<headless::HeadlessScreen>(config);
+    auto fresh = std::make_unique<headless::HeadlessScreen>(config, liveDirect3DObjects);
     setScreen(fresh.get());
     current = std::move(fresh);
     setFaultCheck(configuredFault);
@@ -68,6 +93,13 @@ void pressAltEnter(int frame) {
 
 void setActive(int frame, bool active) {
     queue(frame, active ? InputKind::Activate : InputKind::Deactivate);
+}
+
+void activateByClick(int frame) {
+    InputEvent event;
+    event.kind = InputKind::Activate;
+    event.click = true;
+    headlessScreen().queueEvent(frame, event);
 }
 
 void closeWindow(int frame) {
@@ -107,10 +139,26 @@ void note(const std::string& line) {
     headlessScreen().addNote(line);
 }
 
+std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent) {
+    const std::vector<HWND>* siblings = &win32::windowSystem().topLevel;
+    if (parent) {
+        win32::Window* window = win32::findWindow(reinterpret_cast<HWND>(parent));
+        if (!window) {
+            return {};
+        }
+        siblings = &window->children;
+    }
+    std::vector<std::uintptr_t> ids;
+    for (HWND handle : *siblings) {
+        ids.push_back(win32::idOf(handle));
+    }
+    return ids;
+}
+
 Record record() {
     Record result;
-    result.windows = win32::allWindows();
-    result.cursorCount = win32::cursorCount();
+    result.windows = allWindows();
+    result.cursorCount = win32::windowSystem().cursorCount;
     d3d8::Stats stats = d3d8::stats();
     result.direct3dCreated = stats.direct3dCreated;
     result.devicesCreated = stats.devicesCreated;

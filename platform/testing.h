@@ -48,6 +48,7 @@ void keyUp(int frame, int virtualKey, bool alt = false);
 void pressKey(int frame, int virtualKey, bool alt = false); // down, then up
 void pressAltEnter(int frame);                              // Alt down, Return down/up, Alt up
 void setActive(int frame, bool active);
+void activateByClick(int frame); // the user clicks a window of the inactive application
 void closeWindow(int frame);
 void minimizeWindow(int frame);
 void restoreWindow(int frame);
@@ -112,6 +113,8 @@ struct Record {
 
 // What the headless screen has recorded so far (in this process).
 Record record();
+// The children of `parent` (0: the top-level windows), top of the z-order first.
+std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent);
 
 // Called after every present with the present (its picture is valid during the call) and the
 // number of presents made so far: what a test does between two frames of the running program,

@@ -180,6 +180,7 @@ typedef struct _RGNDATA {
 
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
 
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030

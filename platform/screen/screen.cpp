@@ -1,8 +1,11 @@
-// The current screen: set once by the start-up code or a test, used by the whole stand-in.
+// The current screen, set once by the start-up code or a test and used by the whole stand-in,
+// and the seam's default clock.
 #include "screen/screen.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace standin {
 
@@ -19,6 +22,20 @@ Screen& screen() {
         std::abort();
     }
     return *current;
+}
+
+std::uint32_t Screen::ticks() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void Screen::waitPastTick(std::uint32_t tick) {
+    using std::chrono::milliseconds;
+    const auto now = std::chrono::steady_clock::now();
+    const auto millisecond = std::chrono::floor<milliseconds>(now);
+    if (std::uint32_t(millisecond.time_since_epoch().count()) == tick) {
+        std::this_thread::sleep_until(millisecond + milliseconds(1));
+    }
 }
 
 void setScreen(Screen* screen) {

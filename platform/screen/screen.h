@@ -50,7 +50,8 @@ struct InputEvent {
     InputKind kind = InputKind::KeyDown;
     std::uintptr_t window = 0; // 0: the foreground window
     int virtualKey = 0;
-    bool alt = false; // Alt is held while the key goes down or up
+    bool alt = false;   // Alt is held while the key goes down or up
+    bool click = false; // Activate: by a mouse click on one of the application's windows
     RECT rect{};
     int width = 0;
     int height = 0;
@@ -83,8 +84,12 @@ class Screen {
     virtual bool pollEvent(InputEvent& event) = 0;
     // Blocks until an input event is ready for pollEvent.
     virtual void waitEvent() = 0;
-    // Milliseconds, wrapping at 2^32.
-    virtual std::uint32_t ticks() = 0;
+    // Milliseconds, wrapping at 2^32. The default is the steady clock.
+    virtual std::uint32_t ticks();
+    // Returns once ticks() has passed `tick`, without spinning: the window system calls it when
+    // the program reads the clock again within the same millisecond, so that a busy wait on the
+    // clock sleeps. The default sleeps until the steady clock's next millisecond.
+    virtual void waitPastTick(std::uint32_t tick);
 
     // What the device's TestCooperativeLevel reports now: a display can take the device away.
     virtual HRESULT deviceState() { return 0; }

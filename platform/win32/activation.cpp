@@ -1,9 +1,20 @@
-// Activation and focus: WM_ACTIVATEAPP, SetFocus, GetFocus and GetForegroundWindow.
+// Activation and focus: WM_ACTIVATEAPP, WM_ACTIVATE, SetFocus, GetFocus and GetForegroundWindow.
 #include "win32/activation.h"
 
 namespace standin::win32 {
 
-void setApplicationActive(bool active) {
+namespace {
+
+// WM_ACTIVATE to `window`, which gains or loses the activation; `other` is the window that loses
+// or gains it in turn (null when that is another application's).
+void sendActivate(HWND window, WORD state, HWND other) {
+    const WORD minimized = IsIconic(window) ? 1 : 0;
+    sendMessage(window, WM_ACTIVATE, MAKEWPARAM(state, minimized), reinterpret_cast<LPARAM>(other));
+}
+
+} // namespace
+
+void setApplicationActive(bool active, WORD how) {
     WindowSystem& system = windowSystem();
     if (system.active == active) {
         return;
@@ -16,6 +27,10 @@ void setApplicationActive(bool active) {
     for (HWND window : liveTopLevelWindows()) {
         sendMessage(window, WM_ACTIVATEAPP, active, 0);
     }
+    // The foreground window gains or loses the activation with the application.
+    if (findWindow(system.foreground) && system.active == active) {
+        sendActivate(system.foreground, active ? how : WORD(WA_INACTIVE), nullptr);
+    }
 }
 
 void activateShownWindow(HWND window) {
@@ -23,10 +38,20 @@ void activateShownWindow(HWND window) {
     if (system.everActivated && !system.active) {
         return; // another application is in front; the screen reports when that changes
     }
+    const HWND previous = findWindow(system.foreground) ? system.foreground : nullptr;
     system.foreground = window;
-    setApplicationActive(true);
-    if (!isWithin(system.focus, window)) {
-        SetFocus(window);
+    if (!system.active) {
+        setApplicationActive(true, WA_ACTIVE);
+        return;
+    }
+    if (previous == window) {
+        return; // the active window already
+    }
+    if (previous) {
+        sendActivate(previous, WA_INACTIVE, window);
+    }
+    if (findWindow(window) && system.foreground == window) {
+        sendActivate(window, WA_ACTIVE, previous);
     }
 }
 

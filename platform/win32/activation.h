@@ -7,10 +7,14 @@
 
 namespace standin::win32 {
 
-// Sends WM_ACTIVATEAPP to every top-level window when the application's activation changes.
-void setApplicationActive(bool active);
-// A top-level window shown by a call that activates: the first such show activates the
-// application, and the window becomes the foreground window and takes the focus.
+// When the application's activation changes: WM_ACTIVATEAPP to every top-level window, then
+// WM_ACTIVATE to the foreground window, with `how` (WA_ACTIVE or WA_CLICKACTIVE) when it gains
+// the activation and WA_INACTIVE when it loses it. The default procedure gives an activated
+// window the focus.
+void setApplicationActive(bool active, WORD how = WA_ACTIVE);
+// A top-level window shown by a call that activates becomes the foreground window: the first
+// such show activates the application, a later one moves the activation (WM_ACTIVATE with
+// WA_INACTIVE to the window losing it, then WA_ACTIVE to this one).
 void activateShownWindow(HWND window);
 void forgetDestroyedWindow(const Window& window);
 // The window that input without a window of its own goes to: the foreground window, else the

@@ -1,6 +1,6 @@
 // The screen's input events as the message queue sees them: key messages to the focus window,
-// WM_ACTIVATEAPP on a change of activation, the user's close, minimise, restore and resize of a
-// window, and WM_DISPLAYCHANGE when the screen's resolution changes.
+// WM_ACTIVATEAPP and WM_ACTIVATE on a change of activation, the user's close, minimise, restore and
+// resize of a window, and WM_DISPLAYCHANGE when the screen's resolution changes.
 #include "screen/screen.h"
 #include "win32/activation.h"
 #include "win32/changes.h"
@@ -41,7 +41,8 @@ void handleEvent(const InputEvent& event) {
         return;
     case InputKind::Activate:
     case InputKind::Deactivate:
-        setApplicationActive(event.kind == InputKind::Activate);
+        setApplicationActive(event.kind == InputKind::Activate,
+                             event.click ? WA_CLICKACTIVE : WA_ACTIVE);
         return;
     case InputKind::ScreenResized:
         // Whether a window covers the screen depends on the screen's size.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include <cmath>
 #include <cstdint>
@@ -116,6 +117,35 @@ TEST(Stretch, ClippingKeepsTheDestinationsMapping) {
                                                         std::uint32_t(nearest(x + 100, 320, 640))
                                                   : kBackground;
             ASSERT_EQ(target.at(x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
+// Rows of the same width are copied, rows of twice the width doubled pixel by pixel, any other
+// width gathered: clipped to start on an odd or even column and end on either, each keeps the
+// mapping of its whole destination.
+TEST(Stretch, ClippedRowsOfEveryKindKeepTheMapping) {
+    struct Case {
+        int destinationWidth;
+        int clipLeft, clipRight;
+    } cases[] = {{640, 1, 300}, {640, 2, 301}, {640, 3, 14}, {640, 0, 7},
+                 {320, 5, 318}, {960, 1, 300}, {642, 7, 599}};
+    const Source source(320, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.destinationWidth) + " wide, columns " +
+                     std::to_string(c.clipLeft) + " to " + std::to_string(c.clipRight));
+        Target target(c.destinationWidth, 40);
+        const Rect destination{0, 0, c.destinationWidth, 40};
+        stretch(source.view(), target.view(), destination, Rect{c.clipLeft, 0, c.clipRight, 40});
+        for (int y = 0; y < target.height; ++y) {
+            for (int x = 0; x < target.width; ++x) {
+                const bool inside = x >= c.clipLeft && x < c.clipRight;
+                const std::uint32_t expected =
+                    inside ? std::uint32_t(nearest(y, 20, 40)) << 16 |
+                                 std::uint32_t(nearest(x, 320, c.destinationWidth))
+                           : kBackground;
+                ASSERT_EQ(target.at(x, y), expected) << x << ", " << y;
+            }
         }
     }
 }

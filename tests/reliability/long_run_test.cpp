@@ -28,8 +28,7 @@ TEST(LongRun, MemoryStaysFlatAndNothingIsLeftAlive) {
 
     ASSERT_EQ(run.record.samples.size(), std::size_t(kLongRunFrames / config.sampleEvery));
     for (const Sample& sample : run.record.samples) {
-        // The Direct3D object, the device and the scene's two vertex buffers, all along.
-        EXPECT_EQ(sample.liveObjects, run.record.samples.front().liveObjects) << sample.frame;
+        EXPECT_EQ(sample.liveObjects, kLiveObjectsWhileRunning) << "after frame " << sample.frame;
     }
     const std::int64_t growth = GrowthAfterWarmUp(run.record.samples, 1000);
     std::printf("%d frames in %.1f s; resident memory %s at frame 1000, at most %s more\n",

@@ -79,16 +79,14 @@ TEST(RebuildStorm, EveryRebuildReleasesTheOldObjectsAndDrawsTheRightPicture) {
 
     // Each rebuild takes the live objects back to what one device and its scene hold.
     ASSERT_EQ(run.record.samples.size(), std::size_t(kRebuilds + 2));
-    const int perDevice = run.record.samples.front().liveObjects;
-    EXPECT_GT(perDevice, 0);
     for (const Sample& sample : run.record.samples) {
-        ASSERT_EQ(sample.liveObjects, perDevice) << "after frame " << sample.frame;
+        ASSERT_EQ(sample.liveObjects, kLiveObjectsWhileRunning) << "after frame " << sample.frame;
     }
     const std::int64_t growth = GrowthAfterWarmUp(run.record.samples, 100);
     std::printf("%d rebuilds, %d live objects after each; resident memory %s at frame 100, at "
                 "most %s more\n",
-                kRebuilds, perDevice, Megabytes(run.record.samples[99].residentBytes).c_str(),
-                Megabytes(growth).c_str());
+                kRebuilds, kLiveObjectsWhileRunning,
+                Megabytes(run.record.samples[99].residentBytes).c_str(), Megabytes(growth).c_str());
     ASSERT_GE(growth, 0);
     if (kResidentMemoryMeaningful) {
         EXPECT_LE(growth, kMegabyte);

@@ -36,6 +36,10 @@ constexpr int kHostileFrames = 2000;
 #endif
 constexpr int kRebuilds = 1000;
 
+// What is alive while the program runs: the Direct3D object, the device and the scene's two
+// vertex buffers.
+constexpr int kLiveObjectsWhileRunning = 4;
+
 constexpr std::int64_t kMegabyte = 1 << 20;
 
 // How far resident memory rose above its level at the first sample from `warmUpFrames` on; -1

@@ -154,3 +154,36 @@ TEST(Letterbox, AMinimisedWindowGetsAnEmptyChildAndStillPresents) {
     EXPECT_EQ(restored.right - restored.left, 640) << Describe(restored);
     EXPECT_EQ(restored.bottom - restored.top, 400);
 }
+
+// The band is the client height divided by 12, truncated; the test looks at the screen alone.
+TEST(Letterbox, BandsAreTruncatedTwelfthsOfTheClientHeightOnATallScreen) {
+    struct Case {
+        const char* name;
+        int screenWidth, screenHeight;
+        int clientWidth, clientHeight;
+        RECT child; // in the main window's client coordinates
+    } cases[] = {
+        {"481 high on 4:3", 1024, 768, 640, 481, Rect(0, 40, 640, 441)},
+        {"479 high on 4:3, not rounded", 1024, 768, 640, 479, Rect(0, 39, 640, 440)},
+        {"11 high on 4:3", 1024, 768, 640, 11, Rect(0, 0, 640, 11)},
+        {"12 high on 4:3", 1024, 768, 640, 12, Rect(0, 1, 640, 11)},
+        {"1000x740, exactly 0.74", 1000, 740, 640, 480, Rect(0, 40, 640, 440)},
+        {"640x480 on 16:10", 1280, 800, 640, 480, Rect(0, 0, 640, 480)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedRun run = RunDemo(Screen(c.screenWidth, c.screenHeight), [c] {
+            resizeClient(1, Rect(100, 100, 100 + c.clientWidth, 100 + c.clientHeight));
+            pressKey(3, VK_ESCAPE);
+        });
+        ASSERT_TRUE(run.exited) << run.failure;
+        const WindowRecord* child = FindWindow(run.record, "MDIClient");
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(SameRect(child->placement, c.child)) << Describe(child->placement);
+        ASSERT_EQ(run.record.presents.size(), 3u);
+        const RECT expected =
+            Rect(100 + c.child.left, 100 + c.child.top, 100 + c.child.right, 100 + c.child.bottom);
+        EXPECT_TRUE(SameRect(run.record.presents[2].destination, expected))
+            << Describe(run.record.presents[2].destination);
+    }
+}

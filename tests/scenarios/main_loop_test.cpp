@@ -1,6 +1,13 @@
 // The main loop through the program's WinMain: how it ends, the device check, the pacing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/demo.h"
+#include "app/window.h"
+#include "display/display.h"
 #include "support/run_demo.h"
 
 using namespace demo_test;
@@ -142,4 +149,120 @@ TEST(MainLoop, ASlowFrameIsNotMadeUpAfterwards) {
     for (size_t i = 5; i < gaps.size(); ++i) {
         EXPECT_GE(gaps[i], 10u) << i; // and the ones after it keep the full interval
     }
+}
+
+// While inactive, a step that finds the queue empty waits for a message and leaves it for the
+// next step: the program draws one frame more for each message that ends a wait than while
+// active, and one frame between a close that arrives while it waits and the quit that follows.
+TEST(MainLoop, InactiveEachMessageThatEndsAWaitCostsAFrameOfItsOwn) {
+    struct Case {
+        const char* name;
+        bool active;
+        std::function<void(int frame)> input;
+        int presents;
+    };
+    const auto twoKeysThenEscape = [](int frame) {
+        pressKey(frame, 'A');
+        pressKey(frame, 'B');
+        pressKey(frame, VK_ESCAPE);
+    };
+    const Case cases[] = {
+        // Active, from frame 3 on: a frame for each key's down, character and up; Escape's
+        // key-down ends the loop.
+        {"active, keys", true, twoKeysThenEscape, 3 + 2 * 3},
+        // Inactive, the screen hands each event over only when the program waits: a frame for
+        // the wait that each key's down and up end, and a frame for the wait that Escape ends.
+        {"inactive, keys", false, twoKeysThenEscape, 3 + 2 * (3 + 2) + 1},
+        // The close: a frame after the wait; the next pass destroys the window and has nothing
+        // to present into; the one after it takes the quit.
+        {"inactive, closed", false, [](int frame) { closeWindow(frame); }, 3 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IsolatedRun run = RunDemo({}, [&c] {
+            if (c.active) {
+                c.input(3);
+            } else {
+                setActive(3, false);
+                c.input(1000); // a frame it never reaches without waiting
+            }
+        });
+        ASSERT_TRUE(run.exited) << run.failure;
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.record.presentCount, c.presents);
+    }
+}
+
+// The paced wait measures from the tick read at construction, then from the tick that ended the
+// last wait; a flip without pacing changes neither tick field.
+TEST(MainLoop, PacingStartsFromTheConstructorsTickAndAnUnpacedFlipKeepsBothTicks) {
+    struct Case {
+        std::uint32_t tickStep; // the clock's advance per read
+        int firstWait;          // lastTick after the first paced flip, less the constructor's
+    } cases[] = {{1, 10}, {3, 12}, {10, 10}, {25, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("clock step " + std::to_string(c.tickStep));
+        HeadlessConfig config;
+        config.tickStep = c.tickStep;
+        IsolatedRun run = standin::testing::runIsolated([config] {
+            useHeadlessScreen(config);
+            CWindow window(g_title, 640, 400);
+            CDisplay display(&window, 320, 200);
+            const std::int32_t constructed = display.lastTick;
+            display.Init();
+            display.Flip(true);
+            note(std::to_string(display.lastTick - constructed));
+            note(std::to_string(display.currentTick - constructed));
+            const std::int32_t last = display.lastTick, current = display.currentTick;
+            display.Flip(false);
+            note(display.lastTick == last && display.currentTick == current ? "kept" : "changed");
+            return 0;
+        });
+        ASSERT_TRUE(run.exited) << run.failure;
+        EXPECT_EQ(run.record.notes,
+                  (std::vector<std::string>{std::to_string(c.firstWait),
+                                            std::to_string(c.firstWait), "kept"}));
+        EXPECT_EQ(run.record.presentCount, 2);
+    }
+}
+
+// The user's close destroys the window first; the destructor's DestroyWindow then fails on the
+// stale handle, and the class is unregistered all the same.
+TEST(MainLoop, AfterTheUserClosedTheWindowTheClassIsStillUnregistered) {
+    IsolatedRun run = standin::testing::runIsolated([] {
+        useHeadlessScreen({});
+        closeWindow(2);
+        char commandLine[] = "";
+        const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
+        WNDCLASSA description;
+        note(GetClassInfoA(GetModuleHandleA(nullptr), "CWindow", &description) ? "registered"
+                                                                               : "unregistered");
+        return result;
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.record.notes, std::vector<std::string>{"unregistered"});
+    const WindowRecord* main = FindWindow(run.record, "CWindow");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->alive);
+}
+
+// Nothing but the key's own release clears its entry: not a deactivation, not the full-screen
+// toggle.
+TEST(MainLoop, AKeyWhoseReleaseNeverArrivesStaysDown) {
+    IsolatedRun run = RunDemo({}, [] {
+        keyDown(2, 'A');
+        setActive(3, false);
+        setActive(3, true);
+        pressAltEnter(4);
+        pressAltEnter(6);
+        onPresent([](const PresentRecord&, int frame) {
+            if (frame == 15) {
+                note(std::to_string(g_keys['A']));
+            }
+        });
+        pressKey(15, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.record.notes, std::vector<std::string>{"1"});
 }

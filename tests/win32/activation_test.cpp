@@ -162,3 +162,116 @@ TEST_F(ActivationTest, AScreenResizeSendsWmDisplayChangeAndTheMetricsFollow) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 800);
 }
+
+namespace {
+
+// The activation messages and focus changes that reached the logging windows, in order, as
+// (window, message, wParam).
+struct Step {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    bool operator==(const Step&) const = default;
+};
+
+std::vector<Step> activationSteps() {
+    std::vector<Step> steps;
+    for (const LoggedMessage& m : messageLog()) {
+        if (m.message == WM_ACTIVATEAPP || m.message == WM_ACTIVATE || m.message == WM_SETFOCUS) {
+            steps.push_back({m.hWnd, m.message, m.wParam});
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
+// Windows' order: WM_ACTIVATEAPP to every top-level window, then WM_ACTIVATE to the one gaining or
+// losing the activation (how it was activated in the low word, whether it is minimised in the
+// high word), whose default procedure then takes the focus unless it is minimised.
+TEST_F(ActivationTest, TheApplicationsActivationReachesTheForegroundWindowAsWmActivate) {
+    struct Case {
+        const char* name;
+        bool click;
+        bool minimized;
+        WORD how;
+    };
+    for (Case c : {Case{"switched to", false, false, WA_ACTIVE},
+                   Case{"clicked", true, false, WA_CLICKACTIVE},
+                   Case{"minimised", false, true, WA_ACTIVE}}) {
+        SCOPED_TRACE(c.name);
+        HWND other = create(WS_OVERLAPPEDWINDOW);
+        HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        if (c.minimized) {
+            ShowWindow(window, SW_MINIMIZE);
+        }
+        SetFocus(nullptr);
+        messageLog().clear();
+        control::setActive(0, false);
+        if (c.click) {
+            control::activateByClick(0);
+        } else {
+            control::setActive(0, true);
+        }
+        pumpAll();
+        std::vector<Step> expected{{other, WM_ACTIVATEAPP, FALSE},
+                                   {window, WM_ACTIVATEAPP, FALSE},
+                                   {window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, c.minimized)},
+                                   {other, WM_ACTIVATEAPP, TRUE},
+                                   {window, WM_ACTIVATEAPP, TRUE},
+                                   {window, WM_ACTIVATE, MAKEWPARAM(c.how, c.minimized)}};
+        if (!c.minimized) {
+            expected.push_back({window, WM_SETFOCUS, 0});
+        }
+        EXPECT_EQ(activationSteps(), expected);
+        EXPECT_EQ(GetFocus(), c.minimized ? nullptr : window);
+        DestroyWindow(window);
+        DestroyWindow(other);
+    }
+}
+
+TEST_F(ActivationTest, ShowingAnotherWindowMovesTheActivationToIt) {
+    HWND first = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND second = create(WS_OVERLAPPEDWINDOW);
+    messageLog().clear();
+    ShowWindow(second, SW_SHOW);
+    EXPECT_EQ(activationSteps(), (std::vector<Step>{{first, WM_ACTIVATE, WA_INACTIVE},
+                                                    {second, WM_ACTIVATE, WA_ACTIVE},
+                                                    {second, WM_SETFOCUS, WPARAM(first)}}));
+    ASSERT_EQ(logged(WM_ACTIVATE).size(), 2u);
+    EXPECT_EQ(logged(WM_ACTIVATE)[0].lParam, LPARAM(second));
+    EXPECT_EQ(logged(WM_ACTIVATE)[1].lParam, LPARAM(first));
+    EXPECT_EQ(GetForegroundWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+
+    // The active window shown again is activated no more.
+    messageLog().clear();
+    ShowWindow(second, SW_SHOW);
+    EXPECT_TRUE(activationSteps().empty());
+}
+
+// A child that another program activated holds the focus; the user switching away and back
+// activates the top-level window, which takes the focus again.
+TEST_F(ActivationTest, ReactivationTakesTheFocusBackFromAnActivatedChild) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND child = CreateWindowExA(0, "Active", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    PostMessageA(child, WM_ACTIVATE, WA_ACTIVE, 0);
+    pumpAll();
+    ASSERT_EQ(GetFocus(), child);
+    control::keyDown(0, VK_ESCAPE);
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, child);
+
+    control::setActive(0, false);
+    pumpAll();
+    EXPECT_EQ(GetFocus(), child);
+    control::setActive(0, true);
+    pumpAll();
+    EXPECT_EQ(GetFocus(), window);
+    control::keyUp(0, VK_ESCAPE);
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.hwnd, window);
+}

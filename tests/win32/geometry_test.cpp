@@ -8,7 +8,6 @@
 #include "support/message_log.h"
 #include "support/rect_compare.h"
 #include "testing.h"
-#include "win32/inspection.h"
 
 using test_support::logged;
 using test_support::messageLog;
@@ -142,7 +141,7 @@ TEST_F(GeometryTest, HwndTopRaisesAWindowAmongItsSiblings) {
     HWND first = create(WS_CHILD, 0, 0, 10, 10, parent);
     HWND second = create(WS_CHILD, 0, 0, 10, 10, parent);
     HWND third = create(WS_CHILD, 0, 0, 10, 10, parent);
-    auto order = [parent] { return standin::win32::siblingsTopFirst(id(parent)); };
+    auto order = [parent] { return standin::testing::siblingsTopFirst(id(parent)); };
     using Ids = std::vector<std::uintptr_t>;
     EXPECT_EQ(order(), (Ids{id(third), id(second), id(first)})); // the newest on top
 
@@ -152,7 +151,7 @@ TEST_F(GeometryTest, HwndTopRaisesAWindowAmongItsSiblings) {
     EXPECT_EQ(order(), (Ids{id(first), id(third), id(second)}));
     SetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(order(), (Ids{id(third), id(second), id(first)}));
-    EXPECT_EQ(standin::win32::siblingsTopFirst(0), (Ids{id(parent)}));
+    EXPECT_EQ(standin::testing::siblingsTopFirst(0), (Ids{id(parent)}));
 }
 
 TEST_F(GeometryTest, AMaximisedPopupCoversTheScreenAndRestoresItsRectangle) {

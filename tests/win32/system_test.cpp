@@ -2,8 +2,11 @@
 // and the tick count.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <set>
+#include <vector>
 
+#include "screen/headless/headless_screen.h"
 #include "testing.h"
 
 namespace control = standin::testing;
@@ -67,4 +70,83 @@ TEST_F(SystemTest, HandlesOfTheModuleIconsCursorsAndBrushes) {
 TEST_F(SystemTest, TheTickCountIsTheScreensClock) {
     EXPECT_EQ(GetTickCount(), 500u);
     EXPECT_EQ(GetTickCount(), 503u);
+}
+
+namespace {
+
+// A headless screen whose clock shows the values it is given, and which records the waits the
+// window system asks of it.
+class ScriptedClockScreen : public standin::headless::HeadlessScreen {
+  public:
+    explicit ScriptedClockScreen(std::deque<std::uint32_t> values)
+        : HeadlessScreen(control::HeadlessConfig{}), values_(std::move(values)) {}
+
+    std::uint32_t ticks() override {
+        const std::uint32_t value = values_.front();
+        if (values_.size() > 1) {
+            values_.pop_front();
+        }
+        return value;
+    }
+    void waitPastTick(std::uint32_t tick) override { waits.push_back(tick); }
+
+    std::vector<std::uint32_t> waits;
+
+  private:
+    std::deque<std::uint32_t> values_;
+};
+
+// The seam's own clock and wait, on a screen that keeps them.
+class SteadyClockScreen : public standin::headless::HeadlessScreen {
+  public:
+    SteadyClockScreen() : HeadlessScreen(control::HeadlessConfig{}) {}
+    std::uint32_t ticks() override { return Screen::ticks(); }
+    void waitPastTick(std::uint32_t tick) override { Screen::waitPastTick(tick); }
+};
+
+} // namespace
+
+// Read again within the same millisecond, the clock waits for the next one and reads it anew:
+// every value returned is one the screen's clock showed.
+TEST(TickCount, AReadWithinTheSameMillisecondWaitsForTheNextOne) {
+    struct Case {
+        const char* name;
+        std::deque<std::uint32_t> clock;
+        std::vector<DWORD> returned;
+        std::vector<std::uint32_t> waits;
+    };
+    const Case cases[] = {
+        {"the clock moves between reads", {7, 8, 10}, {7, 8, 10}, {}},
+        {"a read in the same millisecond", {7, 7, 8}, {7, 8}, {7}},
+        {"twice in the same millisecond", {7, 7, 8, 8, 9}, {7, 8, 9}, {7, 8}},
+        {"across the wrap", {0xFFFFFFFFu, 0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}, {0xFFFFFFFFu}},
+        // A clock that has not moved after the wait is shown as it is.
+        {"a clock that stands", {7, 7, 7}, {7, 7}, {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClockScreen screen(c.clock);
+        standin::setScreen(&screen);
+        std::vector<DWORD> returned;
+        for (std::size_t i = 0; i < c.returned.size(); ++i) {
+            returned.push_back(GetTickCount());
+        }
+        EXPECT_EQ(returned, c.returned);
+        EXPECT_EQ(screen.waits, c.waits);
+        standin::setScreen(nullptr);
+    }
+}
+
+TEST(TickCount, TheSeamsWaitReturnsOnceItsClockHasPassedTheTick) {
+    SteadyClockScreen screen;
+    for (int i = 0; i < 20; ++i) {
+        const std::uint32_t tick = screen.ticks();
+        screen.waitPastTick(tick);
+        const std::uint32_t after = screen.ticks();
+        EXPECT_GT(std::int32_t(after - tick), 0) << "still at " << tick << " after the wait";
+    }
+    // A tick already past needs no wait: the clock is past it when the call returns.
+    const std::uint32_t past = screen.ticks() - 5;
+    screen.waitPastTick(past);
+    EXPECT_GT(std::int32_t(screen.ticks() - past), 0);
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "d3d8/stats.h"
 #include "screen/headless/screen_image.h"
 
 namespace standin::headless {
@@ -28,9 +27,9 @@ void setStopHandler(StopHandler handler) {
     stopHandler = handler ? handler : exitWithCode;
 }
 
-HeadlessScreen::HeadlessScreen(const testing::HeadlessConfig& config)
-    : config_(config), width_(config.screenWidth), height_(config.screenHeight),
-      clock_(config.startTick) {}
+HeadlessScreen::HeadlessScreen(const testing::HeadlessConfig& config, LiveObjectCount liveObjects)
+    : config_(config), liveObjects_(liveObjects), width_(config.screenWidth),
+      height_(config.screenHeight), clock_(config.startTick) {}
 
 void HeadlessScreen::queueEvent(int frame, const InputEvent& event) {
     auto later = std::upper_bound(script_.begin(), script_.end(), frame,
@@ -108,7 +107,7 @@ void HeadlessScreen::keep(std::uintptr_t window, const PictureView& picture,
 void HeadlessScreen::takeSample() {
     testing::Sample sample;
     sample.frame = presentCount_;
-    sample.liveObjects = d3d8::stats().liveObjects;
+    sample.liveObjects = liveObjects_ ? liveObjects_() : 0;
     // The second field of statm: resident pages.
     if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
         long long size = 0, resident = 0;

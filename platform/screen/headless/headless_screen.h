@@ -23,9 +23,13 @@ constexpr int exitTooManyFrames = 91; // the program went on past its frame limi
 using StopHandler = void (*)(int exitCode, const std::string& reason);
 void setStopHandler(StopHandler handler);
 
+// How many Direct3D objects are alive, for the record's samples; the test controls say.
+using LiveObjectCount = int (*)();
+
 class HeadlessScreen : public Screen {
   public:
-    explicit HeadlessScreen(const testing::HeadlessConfig& config);
+    explicit HeadlessScreen(const testing::HeadlessConfig& config,
+                            LiveObjectCount liveObjects = nullptr);
 
     // The script: input delivered once `frame` presents have been made, clock jumps likewise.
     void queueEvent(int frame, const InputEvent& event);
@@ -43,6 +47,8 @@ class HeadlessScreen : public Screen {
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
     std::uint32_t ticks() override;
+    // The virtual clock moves only as it is read: nothing to wait for.
+    void waitPastTick(std::uint32_t) override {}
     // Whether the configuration makes the call that `fault` names fail.
     bool faultConfigured(Fault fault) const;
     HRESULT deviceState() override;
@@ -82,6 +88,7 @@ class HeadlessScreen : public Screen {
     [[noreturn]] void stop(int exitCode, const std::string& reason);
 
     testing::HeadlessConfig config_;
+    LiveObjectCount liveObjects_;
     int width_;
     int height_;
     std::uint32_t clock_;

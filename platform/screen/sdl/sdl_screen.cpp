@@ -270,8 +270,4 @@ void SdlScreen::waitEvent() {
     }
 }
 
-std::uint32_t SdlScreen::ticks() {
-    return SDL_GetTicks();
-}
-
 } // namespace standin

@@ -42,7 +42,6 @@ class SdlScreen final : public Screen {
     void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
-    std::uint32_t ticks() override;
 
   private:
     explicit SdlScreen(sdl::PresentPath path);

@@ -128,7 +128,7 @@ std::unique_ptr<WebScreen> WebScreen::open(std::string& whyNot) {
     return std::unique_ptr<WebScreen>(new WebScreen());
 }
 
-WebScreen::WebScreen() : lastTick_(nowMs()) {}
+WebScreen::WebScreen() = default;
 
 WebScreen::~WebScreen() {
     web_close();
@@ -207,15 +207,12 @@ void WebScreen::waitEvent() {
 }
 
 std::uint32_t WebScreen::ticks() {
-    std::uint32_t tick = nowMs();
-    // Asked again within the same millisecond: the program is waiting for the clock, so the
-    // browser has the thread until the next millisecond.
-    if (tick == lastTick_) {
-        yieldToBrowser(1);
-        tick = nowMs();
-    }
-    lastTick_ = tick;
-    return tick;
+    return nowMs();
+}
+
+// The program is waiting for the clock: the browser has the thread until the next millisecond.
+void WebScreen::waitPastTick(std::uint32_t) {
+    yieldToBrowser(1);
 }
 
 void WebScreen::yieldToBrowser(int milliseconds) {

@@ -33,6 +33,7 @@ class WebScreen final : public Screen {
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
     std::uint32_t ticks() override;
+    void waitPastTick(std::uint32_t tick) override;
 
   private:
     WebScreen();
@@ -40,7 +41,6 @@ class WebScreen final : public Screen {
     void yieldToBrowser(int milliseconds);
 
     std::vector<std::uint32_t> pixels_; // the last present, as the canvas takes it
-    std::uint32_t lastTick_ = 0;
     bool yieldedSincePresent_ = false;
 };
 
