@@ -179,11 +179,11 @@ TEST(Letterbox, BandsAreTruncatedTwelfthsOfTheClientHeightOnATallScreen) {
         ASSERT_TRUE(run.exited) << run.failure;
         const WindowRecord* child = FindWindow(run.record, "MDIClient");
         ASSERT_NE(child, nullptr);
-        EXPECT_TRUE(SameRect(child->placement, c.child)) << Describe(child->placement);
+        EXPECT_TRUE(standin::sameRect(child->placement, c.child)) << Describe(child->placement);
         ASSERT_EQ(run.record.presents.size(), 3u);
         const RECT expected =
             Rect(100 + c.child.left, 100 + c.child.top, 100 + c.child.right, 100 + c.child.bottom);
-        EXPECT_TRUE(SameRect(run.record.presents[2].destination, expected))
+        EXPECT_TRUE(standin::sameRect(run.record.presents[2].destination, expected))
             << Describe(run.record.presents[2].destination);
     }
 }
