@@ -117,6 +117,11 @@ struct RebuildFault {
     bool endsWithBox;
 };
 
+// Test listings name the case, not the bytes of the record.
+void PrintTo(const RebuildFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
 class FailedRebuild : public ::testing::TestWithParam<RebuildFault> {};
 
 TEST_P(FailedRebuild, ShowsTheBoxOrDrawsNothingAndLeavesNothingBehind) {
