@@ -42,7 +42,7 @@ void SdlWindow::setState(const WindowState& state) {
     dirty_ = true;
 }
 
-void SdlWindow::create(Form form, const Desktop& desktop) {
+bool SdlWindow::create(Form form, const Desktop& desktop, std::string& whyNot) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     RECT where = wanted_.client;
     if (form == Form::CoversScreen) {
@@ -56,20 +56,26 @@ void SdlWindow::create(Form form, const Desktop& desktop) {
     window_ = SDL_CreateWindow(wanted_.title.c_str(), where.left, where.top, widthOf(where),
                                heightOf(where), flags);
     if (!window_) {
-        return;
+        whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();
+        return false;
     }
-    presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender);
+    presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender, whyNot);
+    if (!presenter_) {
+        return false;
+    }
     title_ = wanted_.title;
-    if (form == Form::CoversScreen && desktop.windowManager) {
+    if (form == Form::CoversScreen && desktop.fullScreenOnRequest()) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
+    return true;
 }
 
 void SdlWindow::place(Form form, const Desktop& desktop) {
     if (form == Form::CoversScreen) {
-        if (desktop.windowManager) {
-            // Asks the window manager for full screen: it removes the frame and puts the window
-            // above the desktop's panels. The display mode stays as it is.
+        if (desktop.fullScreenOnRequest()) {
+            // Asks the window manager (or the compositor) for full screen on the output the
+            // window is on: it removes the frame and puts the window above the desktop's
+            // panels. The display mode stays as it is.
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -99,7 +105,7 @@ RECT SdlWindow::actualClient() const {
 }
 
 void SdlWindow::checkPlacement(const Desktop& desktop) {
-    if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.windowManager)) {
+    if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.fullScreenOnRequest())) {
         return;
     }
     const RECT expected =
@@ -113,13 +119,13 @@ void SdlWindow::checkPlacement(const Desktop& desktop) {
     checkPending_ = true;
 }
 
-void SdlWindow::sync(const Desktop& desktop) {
+bool SdlWindow::sync(const Desktop& desktop, std::string& whyNot) {
     if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
         checkPending_ = false;
         checkPlacement(desktop);
     }
     if (!dirty_) {
-        return;
+        return true;
     }
     dirty_ = false;
     if (!wanted_.visible) {
@@ -127,7 +133,7 @@ void SdlWindow::sync(const Desktop& desktop) {
             SDL_HideWindow(window_);
             shown_ = false;
         }
-        return;
+        return true;
     }
 
     // A minimised window keeps its place; the window system's client area is empty meanwhile.
@@ -137,9 +143,8 @@ void SdlWindow::sync(const Desktop& desktop) {
                    (form == Form::CoversScreen &&
                     (desktop.width != desktopWidth_ || desktop.height != desktopHeight_));
     if (!window_) {
-        create(form, desktop);
-        if (!window_) {
-            return;
+        if (!create(form, desktop, whyNot)) {
+            return false;
         }
     } else if (changed) {
         place(form, desktop);
@@ -178,18 +183,19 @@ void SdlWindow::sync(const Desktop& desktop) {
         checkPending_ = true;
         placementAttempts_ = 0;
     }
+    return true;
 }
 
-void SdlWindow::present(const PictureView& picture, const RECT& destination) {
+bool SdlWindow::present(const PictureView& picture, const RECT& destination, std::string& whyNot) {
     if (!shown_ || minimized_ || !presenter_) {
-        return;
+        return true;
     }
     lastDestination_ = {
         destination.left - wanted_.client.left, destination.top - wanted_.client.top,
         destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
     raster::copyPixels(picture, lastPicture_);
     lastView_ = {lastPicture_.data(), picture.width, picture.height, picture.width};
-    presenter_->present(lastView_, lastDestination_);
+    return presenter_->present(lastView_, lastDestination_, whyNot);
 }
 
 void SdlWindow::repaint() {
@@ -197,7 +203,9 @@ void SdlWindow::repaint() {
         return;
     }
     presenter_->invalidate();
-    presenter_->present(lastView_, lastDestination_);
+    // A failure shows again with the program's next present, which reports it.
+    std::string whyNot;
+    presenter_->present(lastView_, lastDestination_, whyNot);
 }
 
 void SdlWindow::reportClient(const RECT& client, std::deque<InputEvent>& input) {
