@@ -21,9 +21,6 @@ using std::chrono::steady_clock;
 const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
 // How long any awaited change may take: generous, for a loaded machine and the sanitizers.
 const auto kPatience = 20s;
-// How long the window system lets a change of its own window settle before it checks the
-// result, on the program's clock.
-const auto kSettle = 300ms;
 
 struct Rgb {
     int r, g, b;
@@ -229,28 +226,27 @@ class DemoWindowTest : public ::testing::Test {
             kPatience);
     }
 
-    // Waits until the window system's check of a placement made now is behind: twice the
-    // settling time on the clock, then two frames (the check comes with a frame's message step).
-    void WaitPastPlacementCheck(const Geometry& area) {
-        const steady_clock::time_point settled = steady_clock::now() + 2 * kSettle;
-        WaitUntil([&] { return steady_clock::now() >= settled; }, kPatience);
-        EXPECT_TRUE(WaitForPresents(area, 2)) << "no frames while the placement settles";
-    }
-
-    // Resizes the framed window the way a user does, and gives whether the new size held. A
-    // window still settling after a change of its own takes a change of size for the window
-    // manager's answer and undoes it, so the size is set again until it outlasts a check.
-    bool ResizeAsTheUser(const Geometry& client, int width, int height) {
+    // Resizes the framed window the way a user does, and gives whether the program took the new
+    // size: its picture is fitted to it, with bands of `band` rows. A window still settling
+    // after a change of its own takes a change of size for the window manager's answer and
+    // puts the window back, so the size is set again whenever the window is seen back.
+    bool ResizeAsTheUser(const Geometry& client, int width, int height, int band) {
         const Geometry resized{client.x, client.y, width, height};
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            WaitPastPlacementCheck(client);
+        for (int attempt = 0; attempt < 5; ++attempt) {
             session_->Tool("xdotool windowsize --sync " + window_ + " " + std::to_string(width) +
                            " " + std::to_string(height));
-            if (WaitForClient(resized) == resized) {
-                WaitPastPlacementCheck(resized);
-                if (session_->WindowGeometry(window_) == resized) {
-                    return true;
-                }
+            bool fitted = false;
+            WaitUntil(
+                [&] {
+                    const Geometry now = session_->WindowGeometry(window_).value_or(Geometry{});
+                    PngImage image;
+                    fitted = now == resized && session_->Screenshot(image, "resizing") &&
+                             CheckPicture(image, resized, band).AllPass();
+                    return fitted || now == client;
+                },
+                kPatience);
+            if (fitted) {
+                return true;
             }
         }
         return false;
@@ -351,7 +347,7 @@ TEST_F(DemoWindowTest, AResizedWindowGetsThePictureFittedToIt) {
     ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
     const Geometry framed = CentredClient(1024, 768, 640, 480);
     ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
-    ASSERT_TRUE(ResizeAsTheUser(framed, 800, 600))
+    ASSERT_TRUE(ResizeAsTheUser(framed, 800, 600, 50))
         << "now " << Describe(session_->WindowGeometry(window_).value_or(Geometry{}));
     const Geometry resized{framed.x, framed.y, 800, 600};
     ExpectPicture(resized, 50, "resized");

@@ -251,7 +251,7 @@ void SdlScreen::syncWindows() {
     }
     std::string whyNot;
     for (auto& window : windows_) {
-        if (!window->sync(desktop_, whyNot)) {
+        if (!window->sync(desktop_, pending_, whyNot)) {
             giveUp("The SDL screen cannot show the program's window: " + whyNot);
         }
     }

@@ -104,13 +104,22 @@ RECT SdlWindow::actualClient() const {
     return {x, y, x + width, y + height};
 }
 
-void SdlWindow::checkPlacement(const Desktop& desktop) {
+void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input) {
     if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.fullScreenOnRequest())) {
         return;
     }
     const RECT expected =
         form_ == Form::CoversScreen ? RECT{0, 0, desktop.width, desktop.height} : client_;
-    if (sameRect(actualClient(), expected) || placementAttempts_ >= maxPlacementAttempts) {
+    const RECT actual = actualClient();
+    if (sameRect(actual, expected)) {
+        return;
+    }
+    if (placementAttempts_ >= maxPlacementAttempts) {
+        // The window manager (or the user, meanwhile) insists: the framed window is where it
+        // is, and the window system learns so.
+        if (form_ != Form::CoversScreen) {
+            reportClient(actual, input);
+        }
         return;
     }
     ++placementAttempts_;
@@ -119,10 +128,10 @@ void SdlWindow::checkPlacement(const Desktop& desktop) {
     checkPending_ = true;
 }
 
-bool SdlWindow::sync(const Desktop& desktop, std::string& whyNot) {
+bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot) {
     if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
         checkPending_ = false;
-        checkPlacement(desktop);
+        checkPlacement(desktop, input);
     }
     if (!dirty_) {
         return true;
@@ -153,6 +162,8 @@ bool SdlWindow::sync(const Desktop& desktop, std::string& whyNot) {
     client_ = client;
     desktopWidth_ = desktop.width;
     desktopHeight_ = desktop.height;
+    const bool fullScreen = form == Form::CoversScreen && desktop.fullScreenOnRequest();
+    presenter_->setFullScreenSize(fullScreen ? desktop.width : 0, fullScreen ? desktop.height : 0);
 
     if (wanted_.title != title_) {
         SDL_SetWindowTitle(window_, wanted_.title.c_str());

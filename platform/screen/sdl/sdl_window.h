@@ -48,8 +48,9 @@ class SdlWindow {
     void setState(const WindowState& state);
     // Brings the real window in line with the wanted state. Changes are made here, not in
     // setState, so that a burst of changes (a full-screen toggle) reaches the screen once.
-    // False, with SDL's reason in `whyNot`, when the window cannot be made.
-    bool sync(const Desktop& desktop, std::string& whyNot);
+    // A placement that the window manager keeps refusing is reported to `input` as the
+    // window's. False, with SDL's reason in `whyNot`, when the window cannot be made.
+    bool sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot);
     // True while a change of place or size may still be under way (until sync checks it).
     bool settling() const { return checkPending_; }
 
@@ -64,7 +65,7 @@ class SdlWindow {
 
     bool create(Form form, const Desktop& desktop, std::string& whyNot);
     void place(Form form, const Desktop& desktop);
-    void checkPlacement(const Desktop& desktop);
+    void checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input);
     RECT actualClient() const;
     void reportClient(const RECT& client, std::deque<InputEvent>& input);
     void repaint();

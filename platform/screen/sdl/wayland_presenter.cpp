@@ -57,8 +57,10 @@ class ShmPresenter final : public WindowPresenter {
 
     bool present(const PictureView& picture, const RECT& destination,
                  std::string& whyNot) override {
-        int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
+        int width = fullScreenWidth_, height = fullScreenHeight_;
+        if (width <= 0 || height <= 0) {
+            SDL_GetWindowSize(window_, &width, &height);
+        }
         if (width <= 0 || height <= 0) {
             return true;
         }
@@ -102,6 +104,13 @@ class ShmPresenter final : public WindowPresenter {
     }
 
     void invalidate() override { wholeDamage_ = true; }
+
+    // The compositor makes a full-screen window the size of its output, which it has told us,
+    // but not SDL.
+    void setFullScreenSize(int width, int height) override {
+        fullScreenWidth_ = width;
+        fullScreenHeight_ = height;
+    }
 
   private:
     static void onRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
@@ -171,6 +180,8 @@ class ShmPresenter final : public WindowPresenter {
     std::vector<std::unique_ptr<Buffer>> buffers_;
     int width_ = 0;
     int height_ = 0;
+    int fullScreenWidth_ = 0;
+    int fullScreenHeight_ = 0;
     bool wholeDamage_ = false;
 };
 

@@ -30,6 +30,9 @@ class WindowPresenter {
                          std::string& whyNot) = 0;
     // The window's contents are gone (uncovered, resized): repaint the background next time.
     virtual void invalidate() = 0;
+    // The size of the screen the window covers in full screen, or 0 by 0 when it does not.
+    // SDL's own idea of it may be stale (SDL 2.26 on Wayland keeps the output's first mode).
+    virtual void setFullScreenSize(int /*width*/, int /*height*/) {}
 };
 
 // Makes the presenter for `window`, following `path`; `gpuMayRender` says whether the machine
