@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/desktop_session.h"
+#include "desktop/picture_checks.h"
 
 namespace demo_test {
 namespace {
@@ -22,72 +23,6 @@ const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
 // How long any awaited change may take: generous, for a loaded machine and the sanitizers.
 const auto kPatience = 20s;
 
-struct Rgb {
-    int r, g, b;
-};
-
-// Off the image: a colour no test accepts.
-Rgb ColorAt(const PngImage& image, int x, int y) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
-        return {-1, -1, -1};
-    }
-    const std::uint32_t pixel = image.pixels[std::size_t(y) * image.width + x];
-    return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
-}
-
-bool IsBlack(Rgb c) {
-    return c.r == 0 && c.g == 0 && c.b == 0;
-}
-bool IsYellow(Rgb c) {
-    return c.r >= 128 && c.g >= 128 && c.b <= 64;
-}
-bool IsMagenta(Rgb c) {
-    return c.r >= 128 && c.b >= 128 && c.g <= 64;
-}
-bool IsTorus(Rgb c) {
-    return IsYellow(c) || IsMagenta(c);
-}
-// The backdrop: black and dark blue at the top, green at the bottom.
-bool IsDarkTop(Rgb c) {
-    return !IsBlack(c) && c.r >= 0 && c.r <= 48 && c.g <= 48 && c.b <= 128;
-}
-bool IsGreenBottom(Rgb c) {
-    return c.g >= 96 && c.r >= 0 && c.r <= 48 && c.b < c.g;
-}
-
-// How many of the rows y0..y1-1 of `area` are black from end to end.
-int BlackRows(const PngImage& image, const Geometry& area, int y0, int y1) {
-    int rows = 0;
-    for (int y = y0; y < y1; ++y) {
-        bool black = true;
-        for (int x = area.x; x < area.x + area.width && black; ++x) {
-            black = IsBlack(ColorAt(image, x, area.y + y));
-        }
-        rows += black;
-    }
-    return rows;
-}
-
-// The share of the pixels in row `y` of `area` that pass `test`.
-template <typename Test>
-double RowShare(const PngImage& image, const Geometry& area, int y, Test test) {
-    int count = 0;
-    for (int x = area.x; x < area.x + area.width; ++x) {
-        count += test(ColorAt(image, x, area.y + y));
-    }
-    return double(count) / area.width;
-}
-
-template <typename Test> int CountPixels(const PngImage& image, const Geometry& area, Test test) {
-    int count = 0;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            count += test(ColorAt(image, x, y));
-        }
-    }
-    return count;
-}
-
 // The framed client area as the window system places it: the whole window centred.
 Geometry CentredClient(int screenWidth, int screenHeight, int width, int height) {
     RECT outer{0, 0, width, height};
@@ -95,44 +30,6 @@ Geometry CentredClient(int screenWidth, int screenHeight, int width, int height)
     const int x = (screenWidth - (outer.right - outer.left)) >> 1;
     const int y = (screenHeight - (outer.bottom - outer.top)) >> 1;
     return {x - outer.left, y - outer.top, width, height};
-}
-
-// What a screenshot shows of the picture in `client` with black bands of `band` rows: the
-// bands, the backdrop from its dark top row to its green bottom row (where the torus leaves it
-// uncovered), and the torus in yellow and magenta.
-struct PictureCheck {
-    bool topBand = false;
-    bool bottomBand = false;
-    bool topRow = false;
-    bool bottomRow = false;
-    bool torus = false;
-    bool AllPass() const { return topBand && bottomBand && topRow && bottomRow && torus; }
-};
-
-PictureCheck CheckPicture(const PngImage& image, const Geometry& client, int band) {
-    const Geometry picture{client.x, client.y + band, client.width, client.height - 2 * band};
-    auto top = [](Rgb c) { return IsDarkTop(c) || IsTorus(c); };
-    auto bottom = [](Rgb c) { return IsGreenBottom(c) || IsTorus(c); };
-    PictureCheck check;
-    check.topBand = BlackRows(image, client, 0, band) == band;
-    check.bottomBand = BlackRows(image, picture, picture.height, picture.height + band) == band;
-    check.topRow = RowShare(image, picture, 0, top) >= 0.95;
-    check.bottomRow = RowShare(image, picture, picture.height - 1, bottom) >= 0.95;
-    check.torus =
-        CountPixels(image, picture, IsYellow) > 100 && CountPixels(image, picture, IsMagenta) > 100;
-    return check;
-}
-
-bool Differ(const PngImage& a, const PngImage& b, const Geometry& area) {
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const Rgb p = ColorAt(a, x, y), q = ColorAt(b, x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 // The programs the tests drive the desktop with that are not on the PATH.
