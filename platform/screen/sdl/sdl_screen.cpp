@@ -8,6 +8,9 @@
 
 #include "screen/sdl/desktop.h"
 #include "screen/sdl/virtual_keys.h"
+#ifdef STANDIN_SDL_WAYLAND
+#include "screen/sdl/wayland_desktop.h"
+#endif
 
 namespace standin {
 namespace {
@@ -90,8 +93,16 @@ bool startVideo(std::string& whyNot) {
     return false;
 }
 
-// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made.
+// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made. On
+// Wayland the compositor is asked directly: SDL loads OpenGL for every window there, which
+// takes as long as the rest of the start-up, and would load it again for the program's window.
 bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& whyNot) {
+#ifdef STANDIN_SDL_WAYLAND
+    if (path != sdl::PresentPath::Renderer &&
+        std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+        return sdl::wayland::compositorTakesSharedMemory(whyNot);
+    }
+#endif
     SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
     if (!window) {
         whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();

@@ -187,6 +187,27 @@ class ShmPresenter final : public WindowPresenter {
 
 } // namespace
 
+bool compositorTakesSharedMemory(std::string& whyNot) {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        whyNot = std::string("no Wayland compositor answers: ") + std::strerror(errno);
+        return false;
+    }
+    bool offered = false;
+    {
+        EventQueue queue(
+            display, [&](wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+                offered = offered || std::strcmp(interface, wl_shm_interface.name) == 0;
+            });
+        queue.roundtrip();
+    }
+    wl_display_disconnect(display);
+    if (!offered) {
+        whyNot = "the Wayland compositor offers no shared memory (wl_shm) for pictures";
+    }
+    return offered;
+}
+
 std::unique_ptr<WindowPresenter> makeShmPresenter(SDL_Window* window, std::string& whyNot) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
