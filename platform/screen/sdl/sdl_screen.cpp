@@ -190,9 +190,6 @@ void SdlScreen::watchScreenSize() {
         return;
     }
     nextScreenCheck_ = now + screenCheckMilliseconds;
-    if (!link_ && !windows_.empty() && windows_.front()->sdlWindow()) {
-        link_ = sdl::linkTo(windows_.front()->sdlWindow());
-    }
     // With several displays the X screen spans them all and is no display's size.
     int width = 0, height = 0;
     if (SDL_GetNumVideoDisplays() == 1 && link_ && link_->screenSize(width, height)) {
@@ -265,6 +262,9 @@ void SdlScreen::syncWindows() {
         if (!window->sync(desktop_, pending_, whyNot)) {
             giveUp("The SDL screen cannot show the program's window: " + whyNot);
         }
+    }
+    if (!link_ && !windows_.empty() && windows_.front()->sdlWindow()) {
+        link_ = sdl::linkTo(windows_.front()->sdlWindow());
     }
 }
 
@@ -345,7 +345,7 @@ void SdlScreen::translate(const SDL_Event& event) {
         nextScreenCheck_ = SDL_GetTicks();
         return;
     case SDL_QUIT:
-        // SDL's only word that the connection to the display broke.
+        // On Wayland, SDL's only word that the connection to the compositor broke.
         checkConnection();
         return;
     default:
