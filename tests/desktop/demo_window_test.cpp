@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/desktop_session.h"
+#include "desktop/picture_checks.h"
 
 namespace demo_test {
 namespace {
@@ -21,75 +22,6 @@ using std::chrono::steady_clock;
 const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
 // How long any awaited change may take: generous, for a loaded machine and the sanitizers.
 const auto kPatience = 20s;
-// How long the window system lets a change of its own window settle before it checks the
-// result, on the program's clock.
-const auto kSettle = 300ms;
-
-struct Rgb {
-    int r, g, b;
-};
-
-// Off the image: a colour no test accepts.
-Rgb ColorAt(const PngImage& image, int x, int y) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
-        return {-1, -1, -1};
-    }
-    const std::uint32_t pixel = image.pixels[std::size_t(y) * image.width + x];
-    return {int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
-}
-
-bool IsBlack(Rgb c) {
-    return c.r == 0 && c.g == 0 && c.b == 0;
-}
-bool IsYellow(Rgb c) {
-    return c.r >= 128 && c.g >= 128 && c.b <= 64;
-}
-bool IsMagenta(Rgb c) {
-    return c.r >= 128 && c.b >= 128 && c.g <= 64;
-}
-bool IsTorus(Rgb c) {
-    return IsYellow(c) || IsMagenta(c);
-}
-// The backdrop: black and dark blue at the top, green at the bottom.
-bool IsDarkTop(Rgb c) {
-    return !IsBlack(c) && c.r >= 0 && c.r <= 48 && c.g <= 48 && c.b <= 128;
-}
-bool IsGreenBottom(Rgb c) {
-    return c.g >= 96 && c.r >= 0 && c.r <= 48 && c.b < c.g;
-}
-
-// How many of the rows y0..y1-1 of `area` are black from end to end.
-int BlackRows(const PngImage& image, const Geometry& area, int y0, int y1) {
-    int rows = 0;
-    for (int y = y0; y < y1; ++y) {
-        bool black = true;
-        for (int x = area.x; x < area.x + area.width && black; ++x) {
-            black = IsBlack(ColorAt(image, x, area.y + y));
-        }
-        rows += black;
-    }
-    return rows;
-}
-
-// The share of the pixels in row `y` of `area` that pass `test`.
-template <typename Test>
-double RowShare(const PngImage& image, const Geometry& area, int y, Test test) {
-    int count = 0;
-    for (int x = area.x; x < area.x + area.width; ++x) {
-        count += test(ColorAt(image, x, area.y + y));
-    }
-    return double(count) / area.width;
-}
-
-template <typename Test> int CountPixels(const PngImage& image, const Geometry& area, Test test) {
-    int count = 0;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            count += test(ColorAt(image, x, y));
-        }
-    }
-    return count;
-}
 
 // The framed client area as the window system places it: the whole window centred.
 Geometry CentredClient(int screenWidth, int screenHeight, int width, int height) {
@@ -98,44 +30,6 @@ Geometry CentredClient(int screenWidth, int screenHeight, int width, int height)
     const int x = (screenWidth - (outer.right - outer.left)) >> 1;
     const int y = (screenHeight - (outer.bottom - outer.top)) >> 1;
     return {x - outer.left, y - outer.top, width, height};
-}
-
-// What a screenshot shows of the picture in `client` with black bands of `band` rows: the
-// bands, the backdrop from its dark top row to its green bottom row (where the torus leaves it
-// uncovered), and the torus in yellow and magenta.
-struct PictureCheck {
-    bool topBand = false;
-    bool bottomBand = false;
-    bool topRow = false;
-    bool bottomRow = false;
-    bool torus = false;
-    bool AllPass() const { return topBand && bottomBand && topRow && bottomRow && torus; }
-};
-
-PictureCheck CheckPicture(const PngImage& image, const Geometry& client, int band) {
-    const Geometry picture{client.x, client.y + band, client.width, client.height - 2 * band};
-    auto top = [](Rgb c) { return IsDarkTop(c) || IsTorus(c); };
-    auto bottom = [](Rgb c) { return IsGreenBottom(c) || IsTorus(c); };
-    PictureCheck check;
-    check.topBand = BlackRows(image, client, 0, band) == band;
-    check.bottomBand = BlackRows(image, picture, picture.height, picture.height + band) == band;
-    check.topRow = RowShare(image, picture, 0, top) >= 0.95;
-    check.bottomRow = RowShare(image, picture, picture.height - 1, bottom) >= 0.95;
-    check.torus =
-        CountPixels(image, picture, IsYellow) > 100 && CountPixels(image, picture, IsMagenta) > 100;
-    return check;
-}
-
-bool Differ(const PngImage& a, const PngImage& b, const Geometry& area) {
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            const Rgb p = ColorAt(a, x, y), q = ColorAt(b, x, y);
-            if (p.r != q.r || p.g != q.g || p.b != q.b) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 // The programs the tests drive the desktop with that are not on the PATH.
@@ -229,28 +123,27 @@ class DemoWindowTest : public ::testing::Test {
             kPatience);
     }
 
-    // Waits until the window system's check of a placement made now is behind: twice the
-    // settling time on the clock, then two frames (the check comes with a frame's message step).
-    void WaitPastPlacementCheck(const Geometry& area) {
-        const steady_clock::time_point settled = steady_clock::now() + 2 * kSettle;
-        WaitUntil([&] { return steady_clock::now() >= settled; }, kPatience);
-        EXPECT_TRUE(WaitForPresents(area, 2)) << "no frames while the placement settles";
-    }
-
-    // Resizes the framed window the way a user does, and gives whether the new size held. A
-    // window still settling after a change of its own takes a change of size for the window
-    // manager's answer and undoes it, so the size is set again until it outlasts a check.
-    bool ResizeAsTheUser(const Geometry& client, int width, int height) {
+    // Resizes the framed window the way a user does, and gives whether the program took the new
+    // size: its picture is fitted to it, with bands of `band` rows. A window still settling
+    // after a change of its own takes a change of size for the window manager's answer and
+    // puts the window back, so the size is set again whenever the window is seen back.
+    bool ResizeAsTheUser(const Geometry& client, int width, int height, int band) {
         const Geometry resized{client.x, client.y, width, height};
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            WaitPastPlacementCheck(client);
+        for (int attempt = 0; attempt < 5; ++attempt) {
             session_->Tool("xdotool windowsize --sync " + window_ + " " + std::to_string(width) +
                            " " + std::to_string(height));
-            if (WaitForClient(resized) == resized) {
-                WaitPastPlacementCheck(resized);
-                if (session_->WindowGeometry(window_) == resized) {
-                    return true;
-                }
+            bool fitted = false;
+            WaitUntil(
+                [&] {
+                    const Geometry now = session_->WindowGeometry(window_).value_or(Geometry{});
+                    PngImage image;
+                    fitted = now == resized && session_->Screenshot(image, "resizing") &&
+                             CheckPicture(image, resized, band).AllPass();
+                    return fitted || now == client;
+                },
+                kPatience);
+            if (fitted) {
+                return true;
             }
         }
         return false;
@@ -351,7 +244,7 @@ TEST_F(DemoWindowTest, AResizedWindowGetsThePictureFittedToIt) {
     ASSERT_NO_FATAL_FAILURE(Start(1024, 768));
     const Geometry framed = CentredClient(1024, 768, 640, 480);
     ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
-    ASSERT_TRUE(ResizeAsTheUser(framed, 800, 600))
+    ASSERT_TRUE(ResizeAsTheUser(framed, 800, 600, 50))
         << "now " << Describe(session_->WindowGeometry(window_).value_or(Geometry{}));
     const Geometry resized{framed.x, framed.y, 800, 600};
     ExpectPicture(resized, 50, "resized");

@@ -3,29 +3,39 @@
 #include "screen/sdl/sdl_screen.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "screen/sdl/desktop.h"
 #include "screen/sdl/virtual_keys.h"
+#ifdef STANDIN_SDL_WAYLAND
+#include "screen/sdl/wayland_desktop.h"
+#endif
 
 namespace standin {
 namespace {
 
-// How often the screen's size is asked of the X server.
+// How often the screen's size is asked of the display.
 constexpr Uint32 screenCheckMilliseconds = 500;
 
-// Trims SDL's start-up and sets how it behaves where this program differs from SDL's defaults.
-void prepareStartup() {
-    sdl::trimStartup();
+// How this program differs from SDL's defaults, whichever driver runs.
+void setHints() {
     // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
     // event that this program does not read.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window surface goes straight to the X server through shared memory, not through an
-    // OpenGL texture (which costs much more on a software OpenGL, and starts it up first).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A full-screen window stays where it is when a message box or another window takes the
     // focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+}
+
+// Hints that depend on the driver SDL runs.
+void setDriverHints(const std::string& driver) {
+    // On X11 the window surface goes straight to the X server through shared memory, not
+    // through an OpenGL texture (which costs much more on a software OpenGL, and starts it up
+    // first). Other drivers may have no window surface but the OpenGL one.
+    if (driver == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
 }
 
 // SDL's offscreen and dummy drivers accept everything and show nothing.
@@ -39,6 +49,76 @@ bool showsRealPictures(const char* driver) {
         }
     }
     return true;
+}
+
+bool startVideo(const char* driver, std::string& whyNot) {
+    if (driver) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        return true;
+    }
+    whyNot += std::string(whyNot.empty() ? "" : "; ") + "SDL could not start its video" +
+              (driver ? std::string(" on ") + driver : std::string()) + ": " + SDL_GetError();
+    return false;
+}
+
+// Starts SDL's video on the user's choice of driver, if any, otherwise on the first of SDL's
+// drivers, in SDL's own order, for which a display is named, with the start-up trims of that
+// driver alone.
+bool startVideo(std::string& whyNot) {
+    setHints();
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (chosen && *chosen) {
+        const std::string driver = chosen;
+        sdl::trimStartup(driver);
+        setDriverHints(driver);
+        return startVideo(nullptr, whyNot);
+    }
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (!sdl::displayNamedFor(driver)) {
+            continue;
+        }
+        sdl::trimStartup(driver);
+        setDriverHints(driver);
+        if (startVideo(driver.c_str(), whyNot)) {
+            return true;
+        }
+        sdl::undoStartupTrims();
+    }
+    if (whyNot.empty()) {
+        whyNot = "SDL has no video driver for the display named here";
+    }
+    return false;
+}
+
+// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made. On
+// Wayland the compositor is asked directly: SDL loads OpenGL for every window there, which
+// takes as long as the rest of the start-up, and would load it again for the program's window.
+bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& whyNot) {
+#ifdef STANDIN_SDL_WAYLAND
+    if (path != sdl::PresentPath::Renderer &&
+        std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+        return sdl::wayland::compositorTakesSharedMemory(whyNot);
+    }
+#endif
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();
+        return false;
+    }
+    const bool shows = sdl::makePresenter(window, path, gpuMayRender, whyNot) != nullptr;
+    SDL_DestroyWindow(window);
+    return shows;
+}
+
+// What the screen does when the display can no longer show the program's windows: say why and
+// end, as Xlib ends a program whose X server has gone.
+[[noreturn]] void giveUp(const std::string& why) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 } // namespace
@@ -55,32 +135,43 @@ std::unique_ptr<SdlScreen> SdlScreen::open(std::string& whyNot, sdl::PresentPath
     if (!mayRunHere(whyNot)) {
         return nullptr;
     }
-    prepareStartup();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        whyNot = std::string("SDL could not start its video: ") + SDL_GetError();
+    auto stop = [] {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return nullptr;
+    };
+    if (!startVideo(whyNot)) {
         SDL_Quit();
         return nullptr;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!showsRealPictures(driver) || SDL_GetNumVideoDisplays() < 1) {
-        whyNot = showsRealPictures(driver)
-                     ? std::string("SDL found no display: ") + SDL_GetError()
-                     : std::string("SDL's only video driver here shows nothing: ") +
-                           (driver ? driver : "none");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
-        return nullptr;
+    if (!showsRealPictures(driver)) {
+        whyNot = std::string("SDL's only video driver here shows nothing: ") +
+                 (driver ? driver : "none");
+        return stop();
     }
-    return std::unique_ptr<SdlScreen>(new SdlScreen(path));
+    if (SDL_GetNumVideoDisplays() < 1) {
+        whyNot = std::string("SDL found no display: ") + SDL_GetError();
+        return stop();
+    }
+    const bool gpuMayRender = sdl::gpuRenderDeviceExists();
+    if (!windowsShowPictures(path, gpuMayRender, whyNot)) {
+        whyNot = std::string("no picture can be shown on SDL's ") + driver + " driver: " + whyNot;
+        return stop();
+    }
+    return std::unique_ptr<SdlScreen>(new SdlScreen(path, gpuMayRender));
 }
 
-SdlScreen::SdlScreen(sdl::PresentPath path) {
+SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender) {
     desktop_.presentPath = path;
-    desktop_.gpuMayRender = sdl::gpuRenderDeviceExists();
+    desktop_.gpuMayRender = gpuMayRender;
+    // A Wayland compositor places every window itself and ignores where a window asks to be.
+    desktop_.placesWindows = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
     readScreenSize(false);
 }
 
 SdlScreen::~SdlScreen() {
+    link_.reset();
     windows_.clear();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -101,11 +192,18 @@ void SdlScreen::watchScreenSize() {
     nextScreenCheck_ = now + screenCheckMilliseconds;
     // With several displays the X screen spans them all and is no display's size.
     int width = 0, height = 0;
-    if (SDL_GetNumVideoDisplays() == 1 && !windows_.empty() && windows_.front()->sdlWindow() &&
-        sdl::currentScreenSize(windows_.front()->sdlWindow(), width, height)) {
+    if (SDL_GetNumVideoDisplays() == 1 && link_ && link_->screenSize(width, height)) {
         setScreenSize(width, height, true);
     } else {
         readScreenSize(true);
+    }
+}
+
+void SdlScreen::checkConnection() {
+    if (link_) {
+        if (const std::string lost = link_->lost(); !lost.empty()) {
+            giveUp(lost);
+        }
     }
 }
 
@@ -159,8 +257,14 @@ void SdlScreen::syncWindows() {
     for (auto& window : windows_) {
         desktop_.windowManager = desktop_.windowManager || window->framedByWindowManager();
     }
+    std::string whyNot;
     for (auto& window : windows_) {
-        window->sync(desktop_);
+        if (!window->sync(desktop_, pending_, whyNot)) {
+            giveUp("The SDL screen cannot show the program's window: " + whyNot);
+        }
+    }
+    if (!link_ && !windows_.empty() && windows_.front()->sdlWindow()) {
+        link_ = sdl::linkTo(windows_.front()->sdlWindow());
     }
 }
 
@@ -183,8 +287,11 @@ void SdlScreen::present(std::uintptr_t window, const PictureView& picture,
         return;
     }
     syncWindows();
-    if (sdl::SdlWindow* shown = findWindow(window)) {
-        shown->present(picture, destination);
+    std::string whyNot;
+    if (sdl::SdlWindow* shown = findWindow(window);
+        shown && !shown->present(picture, destination, whyNot)) {
+        checkConnection();
+        giveUp("The SDL screen cannot show the program's picture: " + whyNot);
     }
 }
 
@@ -237,6 +344,10 @@ void SdlScreen::translate(const SDL_Event& event) {
     case SDL_DISPLAYEVENT:
         nextScreenCheck_ = SDL_GetTicks();
         return;
+    case SDL_QUIT:
+        // On Wayland, SDL's only word that the connection to the compositor broke.
+        checkConnection();
+        return;
     default:
         return;
     }
@@ -249,6 +360,7 @@ bool SdlScreen::pollEvent(InputEvent& event) {
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         translate(sdlEvent);
     }
+    checkConnection();
     if (pending_.empty()) {
         return false;
     }
@@ -267,6 +379,7 @@ void SdlScreen::waitEvent() {
         if (arrived) {
             translate(sdlEvent);
         }
+        checkConnection();
     }
 }
 

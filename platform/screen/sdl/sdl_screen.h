@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "screen/sdl/desktop.h"
 #include "screen/sdl/sdl_window.h"
 #include "screen/sdl/window_presenter.h"
 
@@ -20,8 +21,8 @@ namespace standin {
 class SdlScreen final : public Screen {
   public:
     // Starts SDL's video on a display that shows real pictures; null, with the reason in
-    // `whyNot`, when there is none (no X or Wayland display, or only SDL's invisible offscreen
-    // and dummy drivers).
+    // `whyNot`, when there is none (no X or Wayland display that SDL can open, only SDL's
+    // invisible offscreen and dummy drivers, or no way to show a picture in a window).
     static std::unique_ptr<SdlScreen> open(std::string& whyNot,
                                            sdl::PresentPath path = sdl::PresentPath::Automatic);
     // False where no display can be there at all, before SDL is started.
@@ -44,7 +45,7 @@ class SdlScreen final : public Screen {
     void waitEvent() override;
 
   private:
-    explicit SdlScreen(sdl::PresentPath path);
+    SdlScreen(sdl::PresentPath path, bool gpuMayRender);
     sdl::SdlWindow* findWindow(std::uintptr_t id);
     sdl::SdlWindow* findSdlWindow(Uint32 sdlId);
     void syncWindows();
@@ -52,10 +53,13 @@ class SdlScreen final : public Screen {
     void translate(const SDL_Event& event);
     void readScreenSize(bool reportChange);
     void watchScreenSize();
+    void checkConnection();
     void setScreenSize(int width, int height, bool reportChange);
 
     sdl::Desktop desktop_;
     std::vector<std::unique_ptr<sdl::SdlWindow>> windows_;
+    // What the display tells beyond SDL, asked through the first window once it exists.
+    std::unique_ptr<sdl::DisplayLink> link_;
     std::deque<InputEvent> pending_;
     bool active_ = true; // the window system activates the program when its first window shows
     Uint32 nextScreenCheck_ = 0;

@@ -42,7 +42,7 @@ void SdlWindow::setState(const WindowState& state) {
     dirty_ = true;
 }
 
-void SdlWindow::create(Form form, const Desktop& desktop) {
+bool SdlWindow::create(Form form, const Desktop& desktop, std::string& whyNot) {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     RECT where = wanted_.client;
     if (form == Form::CoversScreen) {
@@ -56,20 +56,26 @@ void SdlWindow::create(Form form, const Desktop& desktop) {
     window_ = SDL_CreateWindow(wanted_.title.c_str(), where.left, where.top, widthOf(where),
                                heightOf(where), flags);
     if (!window_) {
-        return;
+        whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();
+        return false;
     }
-    presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender);
+    presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender, whyNot);
+    if (!presenter_) {
+        return false;
+    }
     title_ = wanted_.title;
-    if (form == Form::CoversScreen && desktop.windowManager) {
+    if (form == Form::CoversScreen && desktop.fullScreenOnRequest()) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
+    return true;
 }
 
 void SdlWindow::place(Form form, const Desktop& desktop) {
     if (form == Form::CoversScreen) {
-        if (desktop.windowManager) {
-            // Asks the window manager for full screen: it removes the frame and puts the window
-            // above the desktop's panels. The display mode stays as it is.
+        if (desktop.fullScreenOnRequest()) {
+            // Asks the window manager (or the compositor) for full screen on the output the
+            // window is on: it removes the frame and puts the window above the desktop's
+            // panels. The display mode stays as it is.
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -98,13 +104,22 @@ RECT SdlWindow::actualClient() const {
     return {x, y, x + width, y + height};
 }
 
-void SdlWindow::checkPlacement(const Desktop& desktop) {
-    if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.windowManager)) {
+void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input) {
+    if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.fullScreenOnRequest())) {
         return;
     }
     const RECT expected =
         form_ == Form::CoversScreen ? RECT{0, 0, desktop.width, desktop.height} : client_;
-    if (sameRect(actualClient(), expected) || placementAttempts_ >= maxPlacementAttempts) {
+    const RECT actual = actualClient();
+    if (sameRect(actual, expected)) {
+        return;
+    }
+    if (placementAttempts_ >= maxPlacementAttempts) {
+        // The window manager (or the user, meanwhile) insists: the framed window is where it
+        // is, and the window system learns so.
+        if (form_ != Form::CoversScreen) {
+            reportClient(actual, input);
+        }
         return;
     }
     ++placementAttempts_;
@@ -113,13 +128,13 @@ void SdlWindow::checkPlacement(const Desktop& desktop) {
     checkPending_ = true;
 }
 
-void SdlWindow::sync(const Desktop& desktop) {
+bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot) {
     if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
         checkPending_ = false;
-        checkPlacement(desktop);
+        checkPlacement(desktop, input);
     }
     if (!dirty_) {
-        return;
+        return true;
     }
     dirty_ = false;
     if (!wanted_.visible) {
@@ -127,7 +142,7 @@ void SdlWindow::sync(const Desktop& desktop) {
             SDL_HideWindow(window_);
             shown_ = false;
         }
-        return;
+        return true;
     }
 
     // A minimised window keeps its place; the window system's client area is empty meanwhile.
@@ -137,9 +152,8 @@ void SdlWindow::sync(const Desktop& desktop) {
                    (form == Form::CoversScreen &&
                     (desktop.width != desktopWidth_ || desktop.height != desktopHeight_));
     if (!window_) {
-        create(form, desktop);
-        if (!window_) {
-            return;
+        if (!create(form, desktop, whyNot)) {
+            return false;
         }
     } else if (changed) {
         place(form, desktop);
@@ -148,6 +162,8 @@ void SdlWindow::sync(const Desktop& desktop) {
     client_ = client;
     desktopWidth_ = desktop.width;
     desktopHeight_ = desktop.height;
+    const bool fullScreen = form == Form::CoversScreen && desktop.fullScreenOnRequest();
+    presenter_->setFullScreenSize(fullScreen ? desktop.width : 0, fullScreen ? desktop.height : 0);
 
     if (wanted_.title != title_) {
         SDL_SetWindowTitle(window_, wanted_.title.c_str());
@@ -178,18 +194,19 @@ void SdlWindow::sync(const Desktop& desktop) {
         checkPending_ = true;
         placementAttempts_ = 0;
     }
+    return true;
 }
 
-void SdlWindow::present(const PictureView& picture, const RECT& destination) {
+bool SdlWindow::present(const PictureView& picture, const RECT& destination, std::string& whyNot) {
     if (!shown_ || minimized_ || !presenter_) {
-        return;
+        return true;
     }
     lastDestination_ = {
         destination.left - wanted_.client.left, destination.top - wanted_.client.top,
         destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
     raster::copyPixels(picture, lastPicture_);
     lastView_ = {lastPicture_.data(), picture.width, picture.height, picture.width};
-    presenter_->present(lastView_, lastDestination_);
+    return presenter_->present(lastView_, lastDestination_, whyNot);
 }
 
 void SdlWindow::repaint() {
@@ -197,7 +214,9 @@ void SdlWindow::repaint() {
         return;
     }
     presenter_->invalidate();
-    presenter_->present(lastView_, lastDestination_);
+    // A failure shows again with the program's next present, which reports it.
+    std::string whyNot;
+    presenter_->present(lastView_, lastDestination_, whyNot);
 }
 
 void SdlWindow::reportClient(const RECT& client, std::deque<InputEvent>& input) {

@@ -22,8 +22,13 @@ struct Desktop {
     int width = 0;
     int height = 0;
     bool windowManager = false; // a window manager frames our windows
+    bool placesWindows = true;  // a window goes where it asks to be (not so on Wayland)
     PresentPath presentPath = PresentPath::Automatic;
     bool gpuMayRender = false;
+
+    // Whether the window that covers the screen is the window manager's (or compositor's) full
+    // screen, rather than a borderless window we place over the screen ourselves.
+    bool fullScreenOnRequest() const { return windowManager || !placesWindows; }
 };
 
 class SdlWindow {
@@ -43,11 +48,14 @@ class SdlWindow {
     void setState(const WindowState& state);
     // Brings the real window in line with the wanted state. Changes are made here, not in
     // setState, so that a burst of changes (a full-screen toggle) reaches the screen once.
-    void sync(const Desktop& desktop);
+    // A placement that the window manager keeps refusing is reported to `input` as the
+    // window's. False, with SDL's reason in `whyNot`, when the window cannot be made.
+    bool sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot);
     // True while a change of place or size may still be under way (until sync checks it).
     bool settling() const { return checkPending_; }
 
-    void present(const PictureView& picture, const RECT& destination);
+    // False, with the reason in `whyNot`, when the window can show no picture.
+    bool present(const PictureView& picture, const RECT& destination, std::string& whyNot);
 
     // Turns an SDL window event for this window into input for the window system.
     void translate(const SDL_WindowEvent& event, std::deque<InputEvent>& input);
@@ -55,9 +63,9 @@ class SdlWindow {
   private:
     using Form = WindowForm;
 
-    void create(Form form, const Desktop& desktop);
+    bool create(Form form, const Desktop& desktop, std::string& whyNot);
     void place(Form form, const Desktop& desktop);
-    void checkPlacement(const Desktop& desktop);
+    void checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input);
     RECT actualClient() const;
     void reportClient(const RECT& client, std::deque<InputEvent>& input);
     void repaint();

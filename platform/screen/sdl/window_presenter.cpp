@@ -1,5 +1,6 @@
 // How a window's pictures reach the screen through SDL: stretched in software straight into the
-// window's surface, or scaled by SDL's accelerated renderer where a GPU draws.
+// window's surface (or, on Wayland, into shared memory for the compositor), or scaled by SDL's
+// accelerated renderer where a GPU draws.
 #include "screen/sdl/window_presenter.h"
 
 #include <algorithm>
@@ -8,6 +9,9 @@
 
 #include "raster/stretch.h"
 #include "rect.h"
+#ifdef STANDIN_SDL_WAYLAND
+#include "screen/sdl/wayland_desktop.h"
+#endif
 
 namespace standin::sdl {
 namespace {
@@ -18,10 +22,12 @@ class SurfacePresenter final : public WindowPresenter {
   public:
     explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
-    void present(const PictureView& picture, const RECT& destination) override {
+    bool present(const PictureView& picture, const RECT& destination,
+                 std::string& whyNot) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) {
-            return;
+            whyNot = std::string("SDL gives the window no surface to draw in: ") + SDL_GetError();
+            return false;
         }
         if (surface != surface_ || surface->w != width_ || surface->h != height_ ||
             !sameRect(destination, destination_)) {
@@ -32,7 +38,8 @@ class SurfacePresenter final : public WindowPresenter {
             destination_ = destination;
         }
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-            return;
+            whyNot = std::string("SDL cannot lock the window's surface: ") + SDL_GetError();
+            return false;
         }
         const Uint32 format = surface->format->format;
         const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
@@ -73,6 +80,7 @@ class SurfacePresenter final : public WindowPresenter {
             SDL_UpdateWindowSurface(window_);
             backgroundValid_ = true;
         }
+        return true;
     }
 
     void invalidate() override { backgroundValid_ = false; }
@@ -98,7 +106,7 @@ class RendererPresenter final : public WindowPresenter {
         SDL_DestroyRenderer(renderer_);
     }
 
-    void present(const PictureView& picture, const RECT& destination) override {
+    bool present(const PictureView& picture, const RECT& destination, std::string&) override {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         if (picture.width > 0 && picture.height > 0 && updateTexture(picture)) {
@@ -108,6 +116,7 @@ class RendererPresenter final : public WindowPresenter {
             SDL_RenderCopy(renderer_, texture_, nullptr, &target);
         }
         SDL_RenderPresent(renderer_);
+        return true;
     }
 
     void invalidate() override {}
@@ -165,7 +174,7 @@ bool rendersInSoftware(SDL_Renderer* renderer) {
 } // namespace
 
 std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath path,
-                                               bool gpuMayRender) {
+                                               bool gpuMayRender, std::string& whyNot) {
     const bool tryRenderer =
         path == PresentPath::Renderer || (path == PresentPath::Automatic && gpuMayRender);
     if (tryRenderer) {
@@ -174,7 +183,21 @@ std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath p
                 return std::make_unique<RendererPresenter>(renderer);
             }
             SDL_DestroyRenderer(renderer);
+        } else if (path == PresentPath::Renderer) {
+            whyNot =
+                std::string("SDL has no accelerated renderer for the window: ") + SDL_GetError();
+            return nullptr;
         }
+    }
+#ifdef STANDIN_SDL_WAYLAND
+    std::string noSharedMemory;
+    if (auto presenter = wayland::makeShmPresenter(window, noSharedMemory)) {
+        return presenter;
+    }
+#endif
+    if (!SDL_GetWindowSurface(window)) {
+        whyNot = std::string("SDL gives the window no surface to draw in: ") + SDL_GetError();
+        return nullptr;
     }
     return std::make_unique<SurfacePresenter>(window);
 }

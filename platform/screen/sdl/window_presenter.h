@@ -1,5 +1,6 @@
 // How a window's pictures reach the screen through SDL: stretched in software straight into the
-// window's surface, or scaled by SDL's accelerated renderer where a GPU draws.
+// window's surface (or, on Wayland, into shared memory for the compositor), or scaled by SDL's
+// accelerated renderer where a GPU draws.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 #include "screen/screen.h"
 
@@ -14,7 +16,7 @@ namespace standin::sdl {
 
 enum class PresentPath {
     Automatic,     // the renderer where a GPU renders, otherwise the window surface
-    WindowSurface, // our own stretch into SDL's window surface (X11 shared memory)
+    WindowSurface, // our own stretch into SDL's window surface (X11) or shared memory (Wayland)
     Renderer,      // SDL's accelerated renderer, even when its OpenGL is software
 };
 
@@ -22,15 +24,21 @@ class WindowPresenter {
   public:
     virtual ~WindowPresenter() = default;
     // Shows `picture` stretched (nearest neighbour) over `destination`, in window coordinates,
-    // on the window's black background.
-    virtual void present(const PictureView& picture, const RECT& destination) = 0;
+    // on the window's black background. False, with SDL's reason in `whyNot`, when the window
+    // can no longer show anything.
+    virtual bool present(const PictureView& picture, const RECT& destination,
+                         std::string& whyNot) = 0;
     // The window's contents are gone (uncovered, resized): repaint the background next time.
     virtual void invalidate() = 0;
+    // The size of the screen the window covers in full screen, or 0 by 0 when it does not.
+    // SDL's own idea of it may be stale (SDL 2.26 on Wayland keeps the output's first mode).
+    virtual void setFullScreenSize(int /*width*/, int /*height*/) {}
 };
 
 // Makes the presenter for `window`, following `path`; `gpuMayRender` says whether the machine
-// has a GPU render device at all.
+// has a GPU render device at all. Null, with the reason in `whyNot`, when no way to show a
+// picture in the window works.
 std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath path,
-                                               bool gpuMayRender);
+                                               bool gpuMayRender, std::string& whyNot);
 
 } // namespace standin::sdl

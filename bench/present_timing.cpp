@@ -1,0 +1,59 @@
+// A library to preload into the demo (bench/present-timing starts it so) that writes the time of
+// each present that reaches the display, on the real-time clock in microseconds, one a line, to
+// the file named by PRESENT_TIMING_LOG: the X11 screen's window surface updates and the Wayland
+// screen's flushes to the compositor, which follow every present and nothing else.
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void note() {
+    static std::FILE* log = [] {
+        const char* path = std::getenv("PRESENT_TIMING_LOG");
+        return path ? std::fopen(path, "w") : nullptr;
+    }();
+    if (log) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(log, "%lld\n", now.tv_sec * 1000000LL + now.tv_nsec / 1000);
+        std::fflush(log);
+    }
+}
+
+template <typename Function> Function next(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" {
+
+struct SDL_Window;
+struct SDL_Rect;
+struct wl_display;
+
+int SDL_UpdateWindowSurface(SDL_Window* window) {
+    static auto real = next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");
+    const int result = real(window);
+    note();
+    return result;
+}
+
+int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    static auto real =
+        next<int (*)(SDL_Window*, const SDL_Rect*, int)>("SDL_UpdateWindowSurfaceRects");
+    const int result = real(window, rects, count);
+    note();
+    return result;
+}
+
+int wl_display_flush(wl_display* display) {
+    static auto real = next<int (*)(wl_display*)>("wl_display_flush");
+    const int result = real(display);
+    note();
+    return result;
+}
+}

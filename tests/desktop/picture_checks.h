@@ -1,0 +1,35 @@
+// What a screenshot of the demo's window shows: its picture, checked by the properties that
+// follow from the scene (the backdrop's rows, the torus's colours, the black bands), and whether
+// two screenshots differ in an area.
+#pragma once
+
+#include "support/png_file.h"
+#include "support/x_session.h"
+
+namespace demo_test {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Off the image: a colour no test accepts.
+Rgb ColorAt(const PngImage& image, int x, int y);
+
+// What a screenshot shows of the picture in `client` with black bands of `band` rows: the
+// bands, the backdrop from its dark top row to its green bottom row (where the torus leaves it
+// uncovered), and the torus in yellow and magenta.
+struct PictureCheck {
+    bool topBand = false;
+    bool bottomBand = false;
+    bool topRow = false;
+    bool bottomRow = false;
+    bool torus = false;
+    bool AllPass() const { return topBand && bottomBand && topRow && bottomRow && torus; }
+};
+PictureCheck CheckPicture(const PngImage& image, const Geometry& client, int band);
+// The checks that failed, for a message.
+std::string Describe(const PictureCheck& check);
+
+bool Differ(const PngImage& a, const PngImage& b, const Geometry& area);
+
+} // namespace demo_test

@@ -1,0 +1,370 @@
+// The demo in a real window on a Wayland desktop without X (sway's headless back end), as a user
+// sees it: the window with its title and render-frame's picture, the compositor's full screen
+// and back, the pause while another window has the focus, a change of the output's mode, Escape,
+// and the compositor going away.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/picture_checks.h"
+#include "desktop/wayland_session.h"
+#include "terminal/frame_sequence.h"
+
+namespace demo_test {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::steady_clock;
+
+const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
+// How long any awaited change may take: generous, for a loaded machine and the sanitizers.
+const auto kPatience = 20s;
+const Geometry kOutput{0, 0, 1600, 1000};
+
+std::string Describe(const std::optional<WaylandView>& view) {
+    if (!view) {
+        return "no window";
+    }
+    return "'" + view->title + "' " + demo_test::Describe(view->client) +
+           (view->fullScreen ? ", full screen" : "") + (view->focused ? ", focused" : "");
+}
+
+std::string MissingTools() {
+    std::string missing;
+    for (const char* tool : {"sway", "swaymsg", "grim", "wtype", "wev", "jq", "setpriv"}) {
+        const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            missing += std::string(missing.empty() ? "" : ", ") + tool;
+        }
+    }
+    return missing;
+}
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// render-frame's picture for frame `frame` of the running demo.
+std::vector<std::uint32_t> RenderWithTool(int frame, const std::string& directory) {
+    const std::string path = directory + "/render-frame.png";
+    const std::string command = Quote(RENDER_FRAME) + " --clock " +
+                                std::to_string(5000000 + 15000 * frame) +
+                                (frame == 0 ? " --first" : "") + " --out " + Quote(path);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    PngImage image;
+    EXPECT_TRUE(ReadPng(path, image)) << path;
+    return image.pixels;
+}
+
+// The pixels of `client` that are not the 320x200 `picture` stretched over it, nearest
+// neighbour, as the screen stretches it.
+int Mismatches(const PngImage& image, const Geometry& client,
+               const std::vector<std::uint32_t>& picture) {
+    int wrong = 0;
+    for (int y = 0; y < client.height; ++y) {
+        for (int x = 0; x < client.width; ++x) {
+            const Rgb seen = ColorAt(image, client.x + x, client.y + y);
+            const std::uint32_t want =
+                picture[std::size_t(y * 200 / client.height) * 320 + x * 320 / client.width];
+            wrong += seen.r != int(want >> 16 & 0xFF) || seen.g != int(want >> 8 & 0xFF) ||
+                     seen.b != int(want & 0xFF);
+        }
+    }
+    return wrong;
+}
+
+class WaylandDemoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string missing = MissingTools();
+        ASSERT_EQ(missing, "") << "the Wayland tests need these programs; "
+                                  "scripts/install-deps --tests installs them";
+        session_ = std::make_unique<WaylandSession>(FreshRunDirectory(DESKTOP_TESTS_DIR),
+                                                    kOutput.width, kOutput.height);
+        ASSERT_TRUE(session_->ok()) << session_->failure();
+    }
+
+    void TearDown() override {
+        if (HasFailure() && session_) {
+            PngImage image;
+            session_->Screenshot(image, "at-failure");
+            std::printf("sway's tree at the failure:\n%s\nscreenshot: %s/at-failure.png\n",
+                        session_->Tree().c_str(), session_->directory().c_str());
+        }
+    }
+
+    // Starts the demo with only WAYLAND_DISPLAY set and waits for its window to show the
+    // picture where sway has put it (sway may place a new window more than once).
+    void StartDemo() {
+        started_ = steady_clock::now();
+        demo_ = session_->StartClient(DEMO_PROGRAM, {}, "demo.log");
+        std::optional<WaylandView> view;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                PngImage image;
+                return (view = session_->ViewOf(demo_)) && view->client.width > 0 &&
+                       session_->Screenshot(image, "started") &&
+                       CheckPicture(image, view->client, 0).AllPass();
+            },
+            kPatience))
+            << "no window showing the picture (started.png): " << Describe(view)
+            << "; the demo said: " << DemoOutput();
+        framed_ = view->client;
+    }
+
+    std::string DemoOutput() const { return ReadFile(session_->directory() + "/demo.log"); }
+
+    std::optional<WaylandView> WaitForView(const std::function<bool(const WaylandView&)>& test) {
+        std::optional<WaylandView> view;
+        WaitUntil([&] { return (view = session_->ViewOf(demo_)) && test(*view); }, kPatience);
+        return view;
+    }
+
+    // Waits for the picture in `client` with bands of `band` rows, then checks it where it is
+    // on the output (sway leaves a window where it is when the output gets smaller).
+    void ExpectPicture(const Geometry& client, int band, const std::string& name) {
+        PictureCheck check;
+        WaitUntil(
+            [&] {
+                PngImage image;
+                if (!session_->Screenshot(image, name)) {
+                    return false;
+                }
+                Geometry visible = client;
+                visible.width = std::min(client.width, image.width - client.x);
+                check = CheckPicture(image, visible, band);
+                return check.AllPass();
+            },
+            kPatience);
+        EXPECT_TRUE(check.AllPass())
+            << "the picture in " << demo_test::Describe(client) << " with bands of " << band
+            << " rows, in " << name << ".png: " << Describe(check);
+    }
+
+    // Waits until the picture in `area` has changed `count` times on the screen.
+    bool WaitForPresents(const Geometry& area, int count) {
+        PngImage last;
+        bool haveLast = false;
+        int changes = 0;
+        return WaitUntil(
+            [&] {
+                PngImage now;
+                if (!session_->Screenshot(now, "presents")) {
+                    return false;
+                }
+                changes += haveLast && Differ(last, now, area);
+                last = std::move(now);
+                haveLast = true;
+                return changes >= count;
+            },
+            kPatience);
+    }
+
+    // Waits until the picture in `area` has stayed the same in every screenshot for a whole
+    // second, a hundred frames' time of a running animation; gives the still picture.
+    bool WaitForStillPicture(const Geometry& area, PngImage& still) {
+        bool haveFirst = false;
+        steady_clock::time_point since;
+        int same = 0;
+        return WaitUntil(
+            [&] {
+                PngImage now;
+                if (!session_->Screenshot(now, "still")) {
+                    return false;
+                }
+                if (!haveFirst || Differ(still, now, area)) {
+                    still = std::move(now);
+                    haveFirst = true;
+                    since = steady_clock::now();
+                    same = 0;
+                    return false;
+                }
+                ++same;
+                return same >= 5 && steady_clock::now() - since >= 1s;
+            },
+            kPatience);
+    }
+
+    // Gives another client the focus: wev, a window that shows the events it gets.
+    void FocusAnotherWindow() {
+        other_ = session_->StartClient("wev", {}, "wev.log");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::optional<WaylandView> view = session_->ViewOf(other_);
+                return view && view->focused;
+            },
+            kPatience))
+            << "the other window never took the focus";
+    }
+
+    void FocusTheDemo() {
+        ASSERT_TRUE(session_->Command("[pid=" + std::to_string(demo_) + "] focus"));
+        EXPECT_TRUE(WaitForView([](const WaylandView& view) { return view.focused; }))
+            << "the demo's window did not get the focus back";
+    }
+
+    void PressAltEnter() {
+        ASSERT_TRUE(session_->Type({"-M", "alt", "-k", "Return", "-m", "alt"}));
+    }
+
+    std::unique_ptr<WaylandSession> session_;
+    pid_t demo_ = -1;
+    pid_t other_ = -1;
+    Geometry framed_;
+    steady_clock::time_point started_;
+};
+
+TEST_F(WaylandDemoTest, OneWindowWithTheTitleShowsRenderFramesPicture) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    const std::optional<WaylandView> view = session_->ViewOf(demo_);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->title, kTitle);
+    EXPECT_FALSE(view->fullScreen);
+    EXPECT_EQ(framed_.width, 640);
+    EXPECT_EQ(framed_.height, 400);
+    ExpectPicture(framed_, 0, "framed");
+
+    // Paused, the demo shows one frame: find it among those it can have drawn so far.
+    ASSERT_NO_FATAL_FAILURE(FocusAnotherWindow());
+    PngImage still;
+    ASSERT_TRUE(WaitForStillPicture(framed_, still)) << "no still picture without the focus";
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - started_);
+    const int mostFrames = int(elapsed.count() / 10) + 20; // frames are at least 10 ms apart
+    FrameSequence frames;
+    int found = -1, fewest = framed_.width * framed_.height;
+    for (int k = 0; k < mostFrames && found < 0; ++k) {
+        const int wrong = Mismatches(still, framed_, frames.Next());
+        fewest = std::min(fewest, wrong);
+        found = wrong == 0 ? k : -1;
+    }
+    ASSERT_GE(found, 0) << "no frame of the first " << mostFrames
+                        << " matches the window; the nearest has " << fewest
+                        << " pixels wrong (still.png)";
+    EXPECT_EQ(Mismatches(still, framed_, RenderWithTool(found, session_->directory())), 0)
+        << "frame " << found << " differs from render-frame's";
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+TEST_F(WaylandDemoTest, WhileAnotherWindowHasTheFocusThePictureStandsStill) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    ExpectPicture(framed_, 0, "active");
+    EXPECT_TRUE(WaitForPresents(framed_, 3)) << "no animation while active";
+    ASSERT_NO_FATAL_FAILURE(FocusAnotherWindow());
+    PngImage still;
+    EXPECT_TRUE(WaitForStillPicture(framed_, still)) << "animation without the focus";
+    ASSERT_NO_FATAL_FAILURE(FocusTheDemo());
+    EXPECT_TRUE(WaitForPresents(framed_, 3)) << "no animation once focused again";
+    ExpectPicture(framed_, 0, "reactivated");
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+TEST_F(WaylandDemoTest, AltEnterGoesToTheCompositorsFullScreenAndBackToTheSamePlace) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    ExpectPicture(framed_, 0, "framed");
+
+    PressAltEnter();
+    std::optional<WaylandView> view =
+        WaitForView([](const WaylandView& v) { return v.fullScreen && v.client == kOutput; });
+    EXPECT_TRUE(view && view->fullScreen && view->client == kOutput) << Describe(view);
+    ExpectPicture(kOutput, 0, "full");
+    EXPECT_TRUE(WaitForPresents(kOutput, 3)) << "no animation in full screen";
+
+    PressAltEnter();
+    view = WaitForView([&](const WaylandView& v) { return !v.fullScreen && v.client == framed_; });
+    EXPECT_TRUE(view && !view->fullScreen && view->client == framed_)
+        << Describe(view) << ", framed before at " << demo_test::Describe(framed_);
+    ExpectPicture(framed_, 0, "restored");
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+TEST_F(WaylandDemoTest, AChangeOfTheOutputsModeBringsTheBandsAndTakesThemAway) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    ExpectPicture(framed_, 0, "sixteen-by-ten");
+    ASSERT_TRUE(session_->Command("output HEADLESS-1 mode 1024x768"));
+    // A tall screen: bands of a twelfth of the client's height above and below the picture.
+    ExpectPicture(framed_, 400 / 12, "four-by-three");
+
+    PressAltEnter();
+    const Geometry tall{0, 0, 1024, 768};
+    std::optional<WaylandView> view =
+        WaitForView([&](const WaylandView& v) { return v.fullScreen && v.client == tall; });
+    EXPECT_TRUE(view && view->client == tall) << Describe(view);
+    ExpectPicture(tall, 768 / 12, "four-by-three-full");
+    PressAltEnter();
+    view = WaitForView([&](const WaylandView& v) { return !v.fullScreen; });
+    ASSERT_TRUE(view) << "no window after leaving full screen";
+    framed_ = view->client;
+    EXPECT_EQ(framed_.width, 640);
+    EXPECT_EQ(framed_.height, 400);
+    ExpectPicture(framed_, 400 / 12, "four-by-three-restored");
+
+    ASSERT_TRUE(session_->Command("output HEADLESS-1 mode 1600x1000"));
+    ExpectPicture(framed_, 0, "sixteen-by-ten-again");
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+TEST_F(WaylandDemoTest, EscapeEndsTheProgramWithExitCodeZeroAndNothingOnStandardError) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    ExpectPicture(framed_, 0, "running");
+    ASSERT_TRUE(session_->Type({"-k", "Escape"}));
+    const std::optional<int> code = session_->WaitForExit(demo_, kPatience);
+    ASSERT_TRUE(code) << "still running after Escape";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+// The demo drawing in its framed window, in full screen, and waiting while another window has
+// the focus.
+enum class Running { Framed, FullScreen, Inactive };
+
+class CompositorLossTest : public WaylandDemoTest, public ::testing::WithParamInterface<Running> {};
+
+TEST_P(CompositorLossTest, TheProgramEndsWithALineOnStandardErrorAndExitCodeOne) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    ExpectPicture(framed_, 0, "framed");
+    if (GetParam() == Running::FullScreen) {
+        PressAltEnter();
+        ASSERT_TRUE(WaitForView([](const WaylandView& v) { return v.fullScreen; }))
+            << "not in full screen";
+        ExpectPicture(kOutput, 0, "full");
+    }
+    if (GetParam() == Running::Inactive) {
+        ASSERT_NO_FATAL_FAILURE(FocusAnotherWindow());
+    }
+
+    const auto killed = steady_clock::now();
+    ASSERT_EQ(kill(session_->CompositorProcess(), SIGKILL), 0);
+    const std::optional<int> code = session_->WaitForExit(demo_, 5s);
+    ASSERT_TRUE(code) << "still running five seconds after the compositor died";
+    std::printf("ended %lld ms after the compositor\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                    steady_clock::now() - killed)
+                    .count());
+    EXPECT_EQ(*code, 1) << "ended by a signal, or with another code";
+    const std::string output = DemoOutput();
+    EXPECT_NE(output.find("Wayland connection to " + session_->socket()), std::string::npos)
+        << "no word of the compositor on standard error: " << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(, CompositorLossTest,
+                         ::testing::Values(Running::Framed, Running::FullScreen, Running::Inactive),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Running::Framed:
+                                 return "Framed";
+                             case Running::FullScreen:
+                                 return "FullScreen";
+                             default:
+                                 return "Inactive";
+                             }
+                         });
+
+} // namespace
+} // namespace demo_test
