@@ -14,6 +14,7 @@
 #include <random>
 #include <thread>
 
+#include "screen/terminal/colour.h"
 #include "support/png_file.h"
 #include "support/processes.h"
 #include "terminal/frame_sequence.h"
@@ -88,39 +89,9 @@ Cells ClientCells(const Geometry& g) {
     return {across.first, down.first / 2, across.second, (down.second + 1) / 2};
 }
 
-std::uint32_t DistanceSquared(std::uint32_t a, std::uint32_t b) {
-    auto d = [&](int shift) {
-        const int v = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
-        return std::uint32_t(v * v);
-    };
-    return d(16) + d(8) + d(0);
-}
-
-// The nearest entry of the 256-colour palette's cube and grey ramp, searched through.
-std::uint32_t NearestPaletteEntry(std::uint32_t rgb) {
-    static const int levels[6] = {0, 95, 135, 175, 215, 255};
-    std::uint32_t best = 16, bestDistance = ~0u;
-    for (int index = 16; index < 256; ++index) {
-        std::uint32_t colour;
-        if (index < 232) {
-            const int c = index - 16;
-            colour = std::uint32_t(levels[c / 36]) << 16 | std::uint32_t(levels[c / 6 % 6]) << 8 |
-                     std::uint32_t(levels[c % 6]);
-        } else {
-            const std::uint32_t grey = std::uint32_t(8 + 10 * (index - 232));
-            colour = grey << 16 | grey << 8 | grey;
-        }
-        const std::uint32_t d = DistanceSquared(rgb, colour);
-        if (d < bestDistance) {
-            best = std::uint32_t(index);
-            bestDistance = d;
-        }
-    }
-    return CapturedCell::palette | best;
-}
-
 // What a half-cell of the client area shows: the picture's pixel that the nearest-neighbour
-// stretch puts at the half-cell's sampling point, or the window's black outside the picture.
+// stretch puts at the half-cell's sampling point, or the window's black outside the picture; in
+// the palette, the entry of that colour's pattern at the half-cell.
 std::uint32_t ExpectedHalfCell(const Geometry& g, const std::vector<std::uint32_t>& frame, int x,
                                int y, bool trueColour) {
     const LONG px = LONG(x) * g.factor + g.factor / 2, py = LONG(y) * g.factor + g.factor / 2;
@@ -131,7 +102,11 @@ std::uint32_t ExpectedHalfCell(const Geometry& g, const std::vector<std::uint32_
         const LONG sy = (2 * (py - p.top) + 1) * 200 / (2 * (p.bottom - p.top));
         rgb = frame[std::size_t(sy) * 320 + std::size_t(sx)];
     }
-    return trueColour ? rgb : NearestPaletteEntry(rgb);
+    if (trueColour) {
+        return rgb;
+    }
+    const auto mix = standin::terminal::paletteMix(rgb, standin::terminal::ColourMode::Palette256);
+    return CapturedCell::palette | std::uint32_t(standin::terminal::entryAt(mix, x, y));
 }
 
 // How many of the client area's half-cells differ from `frame` as the terminal screen shows

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "raster/stretch.h"
 #include "rect.h"
 
 namespace standin::terminal {
@@ -135,18 +136,22 @@ CellBox clientCells(const RECT& client, int factor) {
     return {across.first, top, across.end, bottom};
 }
 
-Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode) {
+Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode, int x, int y) {
     if (mode == ColourMode::TrueColour) {
         return rgb & 0xFFFFFF;
+    }
+    if (mode != cachedMode_) {
+        std::fill(cachedColours_.begin(), cachedColours_.end(), 0);
+        cachedMode_ = mode;
     }
     constexpr std::uint32_t present = 0x80000000;
     rgb &= 0xFFFFFF;
     const std::size_t slot = (rgb * 2654435761u) >> (32 - cacheBits);
     if (cachedColours_[slot] != (rgb | present)) {
         cachedColours_[slot] = rgb | present;
-        cachedEntries_[slot] = std::uint8_t(nearestPaletteEntry(rgb));
+        cachedMixes_[slot] = paletteMix(rgb, mode);
     }
-    return paletteFlag | cachedEntries_[slot];
+    return paletteFlag | Colour(entryAt(cachedMixes_[slot], x, y));
 }
 
 void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
@@ -163,22 +168,20 @@ void Composer::samplePicture(const Layout& layout, const ShownWindow& window, Co
     if (cells.empty()) {
         return;
     }
-    // A half-cell takes the picture's pixel that the stretch puts at its sampling point:
-    // floor((2d + 1) * size / (2 * destination size)) for the point's offset d.
+    // A half-cell takes the picture's pixel that the stretch puts at its sampling point.
     sourceColumns_.resize(std::size_t(cells.width()));
     for (int x = cells.left; x < cells.right; ++x) {
-        const long long d = samplePixel(x, factor) - to.left;
-        sourceColumns_[std::size_t(x - cells.left)] =
-            int((2 * d + 1) * window.pictureWidth / (2LL * destinationWidth));
+        sourceColumns_[std::size_t(x - cells.left)] = raster::nearestSource(
+            samplePixel(x, factor) - to.left, window.pictureWidth, destinationWidth);
     }
     for (int y = cells.top; y < cells.bottom; ++y) {
-        const long long d = samplePixel(y, factor) - to.top;
-        const int sourceRow = int((2 * d + 1) * window.pictureHeight / (2LL * destinationHeight));
+        const int sourceRow = raster::nearestSource(samplePixel(y, factor) - to.top,
+                                                    window.pictureHeight, destinationHeight);
         const std::uint32_t* source =
             window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
         Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(layout.columns);
         for (int x = cells.left; x < cells.right; ++x) {
-            out[x] = colourFor(source[sourceColumns_[std::size_t(x - cells.left)]], mode);
+            out[x] = colourFor(source[sourceColumns_[std::size_t(x - cells.left)]], mode, x, y);
         }
     }
 }
@@ -193,10 +196,10 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
         }
         if (window.state.blackBackground) {
             const raster::Rect cells = halfCellsIn(rasterRect(window.state.client), layout);
-            const Colour black = colourFor(0, mode);
             for (int y = cells.top; y < cells.bottom; ++y) {
                 for (int x = cells.left; x < cells.right; ++x) {
-                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = black;
+                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                        colourFor(0, mode, x, y);
                 }
             }
         }

@@ -45,16 +45,17 @@ class Composer {
 
   private:
     void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
-    // How a picture's pixel is sent in `mode`, with the palette entries of the colours seen last
-    // kept at hand.
-    Colour colourFor(std::uint32_t rgb, ColourMode mode);
+    // How a picture's pixel is sent in `mode` at half-cell (x, y), with the palette mixes of the
+    // colours seen last kept at hand.
+    Colour colourFor(std::uint32_t rgb, ColourMode mode, int x, int y);
 
     std::vector<Colour> halfCells_; // columns x (2 * rows)
     std::vector<int> sourceColumns_;
-    // A colour's slot: its hash; a slot holds the colour with a flag, and its entry.
+    // A colour's slot: its hash; a slot holds the colour with a flag, and its mix.
     static constexpr int cacheBits = 15;
     std::vector<std::uint32_t> cachedColours_ = std::vector<std::uint32_t>(1u << cacheBits);
-    std::vector<std::uint8_t> cachedEntries_ = std::vector<std::uint8_t>(1u << cacheBits);
+    std::vector<EntryMix> cachedMixes_ = std::vector<EntryMix>(1u << cacheBits);
+    ColourMode cachedMode_ = ColourMode::Palette256; // the mode the entries are for
 };
 
 // Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,

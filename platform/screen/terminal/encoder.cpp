@@ -84,6 +84,12 @@ void Encoder::appendColour(Colour colour, bool foreground, std::string& out) {
         out += foreground ? "39" : "49";
         return;
     }
+    if ((colour & paletteFlag) && mode_ == ColourMode::Palette16) {
+        // 30-37 and 90-97 for a foreground, 40-47 and 100-107 for a background.
+        const int index = int(colour & 0xF);
+        appendNumber(out, (index < 8 ? 30 : 90 - 8) + (foreground ? 0 : 10) + index);
+        return;
+    }
     out += foreground ? "38;" : "48;";
     if (colour & paletteFlag) {
         out += "5;";

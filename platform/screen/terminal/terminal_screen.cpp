@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "rect.h"
+#include "screen/terminal/colour_mode.h"
 
 namespace standin {
 
@@ -35,7 +36,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
 }
 
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
-    : device_(std::move(device)), encoder_(colourModeFor(std::getenv("COLORTERM"))) {
+    : device_(std::move(device)), encoder_(chooseColourMode(gatherColourEvidence()).mode) {
     readSize(false);
     refresh();
 }
