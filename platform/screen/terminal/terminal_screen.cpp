@@ -8,6 +8,7 @@
 
 #include "rect.h"
 #include "screen/terminal/colour_mode.h"
+#include "screen/terminal/terminal_query.h"
 
 namespace standin {
 
@@ -37,6 +38,12 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
 
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
     : device_(std::move(device)), encoder_(chooseColourMode(gatherColourEvidence()).mode) {
+    // A terminal that answers nothing delays the start by no more than this.
+    constexpr int answerWait = 100;
+    earlyInput_ = device_->ask(terminalQuestions(), allAnswered, answerWait);
+    const TerminalAnswers answers = takeAnswers(earlyInput_);
+    synchronizedOutput_ = answers.synchronizedOutput;
+    device_->setSynchronizedOutput(synchronizedOutput_);
     readSize(false);
     refresh();
 }
@@ -159,10 +166,16 @@ void TerminalScreen::refresh() {
         return;
     }
     composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
-    std::string frame;
+    // Where the terminal takes it, the frame shows only once it has come whole.
+    constexpr std::string_view beginFrame = "\x1b[?2026h", endFrame = "\x1b[?2026l";
+    std::string frame(synchronizedOutput_ ? beginFrame : "");
+    const std::size_t start = frame.size();
     encoder_.encode(grid_, frame);
     stale_ = false;
-    if (!frame.empty()) {
+    if (frame.size() > start) {
+        if (synchronizedOutput_) {
+            frame += endFrame;
+        }
         device_->send(std::move(frame));
     }
 }
@@ -180,7 +193,9 @@ void TerminalScreen::takeInput() {
         pending_.push_back(close);
     }
     decoded_.clear();
-    const std::string bytes = device_->read();
+    std::string bytes = std::move(earlyInput_);
+    earlyInput_.clear();
+    bytes += device_->read();
     if (!bytes.empty()) {
         decoder_.feed(bytes, ticks(), decoded_);
     }

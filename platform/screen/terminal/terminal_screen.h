@@ -71,6 +71,8 @@ class TerminalScreen final : public Screen {
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
     std::deque<InputEvent> pending_;
     std::vector<terminal::TerminalInput> decoded_;
+    std::string earlyInput_;          // what came with the terminal's answers at the start
+    bool synchronizedOutput_ = false; // frames are wrapped in synchronized output (mode 2026)
     bool active_ = true; // the window system activates the program when its first window shows
     bool stale_ = true;  // the terminal does not show the desktop as it is now
     int keyBudget_ = 2;  // key presses the program may still take before its next frame
