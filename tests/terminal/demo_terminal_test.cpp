@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <thread>
@@ -189,14 +190,20 @@ class DemoTerminalTest : public ::testing::Test {
   protected:
     // The demo in a pane of columns x rows, with no graphical display, so that it chooses the
     // terminal itself; COLORTERM=truecolor unless `trueColour` is false.
-    void Start(int columns, int rows, bool trueColour = true, const std::string& arguments = "") {
+    // `wrapper` runs the demo's command line (GNU screen, say), `alternateScreen` false takes
+    // the pane's away.
+    void Start(int columns, int rows, bool trueColour = true, const std::string& arguments = "",
+               const std::string& wrapper = "", bool alternateScreen = true) {
         session_ = std::make_unique<TmuxSession>(columns, rows);
         if (!session_->ok()) {
             GTEST_SKIP() << session_->failure();
         }
+        if (!alternateScreen) {
+            session_->Tmux({"set-option", "-w", "-t", "demo:0", "alternate-screen", "off"});
+        }
         std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
         command += trueColour ? "COLORTERM=truecolor " : "-u COLORTERM ";
-        command += Quote(DEMO_PROGRAM) + " " + arguments;
+        command += wrapper + Quote(DEMO_PROGRAM) + " " + arguments;
         started_ = std::chrono::steady_clock::now();
         session_->Run(command);
         ASSERT_TRUE(WaitUntil([&] { return (pid_ = session_->ProgramPid("demo")) > 0; }, 30s))
@@ -265,9 +272,18 @@ class DemoTerminalTest : public ::testing::Test {
 
     // Pauses the demo (the terminal loses the focus), then finds the frame the pane shows
     // among those the demo can have drawn so far, and checks it against render-frame's.
-    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour) {
-        session_->FocusAway();
+    // Where the terminal passes no focus reports, the demo is stopped (SIGSTOP) instead, and
+    // continued afterwards.
+    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour, bool byFocus = true) {
+        if (byFocus) {
+            session_->FocusAway();
+        } else {
+            kill(pid_, SIGSTOP);
+        }
         const Capture capture = WaitForStill();
+        if (!byFocus) {
+            kill(pid_, SIGCONT);
+        }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started_);
         // Frames are at least 10 ms apart.
@@ -570,6 +586,184 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
     }
     EXPECT_EQ(WaitForExit(), std::optional<int>(0));
     ExpectTerminalRestored();
+}
+
+// Whether the pane shows nothing but blanks in the terminal's own colours, with the cursor at
+// the top left; after a crash, below the line in which the shell reports it.
+::testing::AssertionResult ClearedWithTheCursorTopLeft(TmuxSession& session, bool crashed = false) {
+    const Capture c = session.CaptureNow();
+    // The shell's report ("bash: line 1: 123 Segmentation fault  env ...") may take rows.
+    int first = 0;
+    if (crashed) {
+        const std::string top = c.Row(0);
+        if (top.find("Segmentation fault") == std::string::npos &&
+            top.find("Abort") == std::string::npos) {
+            return ::testing::AssertionFailure() << "no report of the crash at the top: " << top;
+        }
+        while (first < c.rows && c.Row(first).find_first_not_of(' ') != std::string::npos) {
+            ++first;
+        }
+    }
+    const std::string cursor = session.Query("#{cursor_x} #{cursor_y}");
+    if (cursor != "0 " + std::to_string(first) + "\n") {
+        return ::testing::AssertionFailure()
+               << "the cursor is at " << cursor << "; the top rows: [" << c.Row(0) << "] ["
+               << c.Row(1) << "] [" << c.Row(2) << "]";
+    }
+    for (int row = first; row < c.rows; ++row) {
+        for (int column = 0; column < c.columns; ++column) {
+            const CapturedCell& cell = c.At(column, row);
+            if (cell.glyph != U' ' || cell.background != kDefault) {
+                return ::testing::AssertionFailure()
+                       << "something is left in row " << row << ": " << c.Row(row);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Without an alternate screen (GNU screen's default, mosh), every way out clears the screen.
+class WithoutAlternateScreenTest : public DemoTerminalTest,
+                                   public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WithoutAlternateScreenTest, TheWayOutLeavesAClearedScreenWithTheCursorTopLeft) {
+    const WayOut way = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(100, 30, true, "", "", false));
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_EQ(session_->Query("#{alternate_on}"), "0\n") << "the pane has an alternate screen";
+    if (way.signal == 0) {
+        session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    } else {
+        kill(pid_, way.signal);
+    }
+    const std::optional<int> status = WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status == 0, way.closes) << "exit status " << *status;
+    EXPECT_TRUE(ClearedWithTheCursorTopLeft(*session_, !way.closes));
+    EXPECT_TRUE(session_->ModesRestored()) << "the terminal's modes were not given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(, WithoutAlternateScreenTest,
+                         ::testing::Values(WayOut{"Escape", 0, true},
+                                           WayOut{"Hangup", SIGHUP, true},
+                                           WayOut{"Terminate", SIGTERM, true},
+                                           WayOut{"Segfault", SIGSEGV, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// GNU screen in the pane, as its users start it (no alternate screen, its default), under a
+// terminal that says it takes 24-bit colour: screen cannot, so the demo sends it 256 colours.
+class GnuScreenTest : public DemoTerminalTest {
+  protected:
+    void StartInScreen(int columns, int rows) {
+        if (std::system("command -v screen >/dev/null") != 0) {
+            GTEST_SKIP()
+                << "GNU screen is not installed (scripts/install-deps --tests installs it)";
+        }
+        const std::string folder = (std::filesystem::temp_directory_path() /
+                                    ("terminal-screen-" + std::to_string(getpid())))
+                                       .string();
+        std::filesystem::create_directories(folder);
+        // Screen keeps its sockets only in a folder that no one else may enter.
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        folder_ = folder;
+        {
+            std::FILE* rc = std::fopen((folder + "/screenrc").c_str(), "w");
+            ASSERT_TRUE(rc);
+            std::fputs("startup_message off\naltscreen off\n", rc);
+            std::fclose(rc);
+        }
+        // The shell in screen's window tells its process id, runs the demo, keeps its exit
+        // status, and then keeps the window open.
+        status_ = folder + "/status";
+        const std::string shellPid = folder + "/shell";
+        const std::string inner = "echo $$ > " + Quote(shellPid) + "; " + Quote(DEMO_PROGRAM) +
+                                  "; echo $? > " + Quote(status_) + "; exec sleep 100000";
+        session_ = std::make_unique<TmuxSession>(columns, rows);
+        if (!session_->ok()) {
+            GTEST_SKIP() << session_->failure();
+        }
+        started_ = std::chrono::steady_clock::now();
+        session_->Run(
+            "env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor SCREENDIR=" + Quote(folder) +
+            " screen -q -c " + Quote(folder + "/screenrc") + " sh -c " + Quote(inner));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::FILE* in = std::fopen(shellPid.c_str(), "r");
+                int shell = 0;
+                if (in) {
+                    if (std::fscanf(in, "%d", &shell) != 1) {
+                        shell = 0;
+                    }
+                    std::fclose(in);
+                }
+                pid_ = shell > 0 ? ChildNamed(shell, "demo") : -1;
+                return pid_ > 0;
+            },
+            30s))
+            << "the demo did not start in screen";
+    }
+
+    static pid_t ChildNamed(int parent, const std::string& name) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                               std::to_string(parent) + "/children");
+        for (int child = 0; children >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string command;
+            if (std::getline(comm, command) && command == name) {
+                return child;
+            }
+        }
+        return -1;
+    }
+
+    std::optional<int> InnerExitStatus() {
+        std::optional<int> status;
+        WaitUntil(
+            [&] {
+                std::FILE* in = std::fopen(status_.c_str(), "r");
+                int value = 0;
+                if (in && std::fscanf(in, "%d", &value) == 1) {
+                    status = value;
+                }
+                if (in) {
+                    std::fclose(in);
+                }
+                return status.has_value();
+            },
+            30s);
+        return status;
+    }
+
+    void TearDown() override {
+        if (pid_ > 0 && !std::filesystem::exists(status_)) {
+            kill(pid_, SIGKILL);
+        }
+        pid_ = -1;
+        if (session_) {
+            session_->Tmux({"kill-server"});
+        }
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    std::string folder_;
+    std::string status_;
+};
+
+TEST_F(GnuScreenTest, GetsThe256ColourPictureAndAClearedScreenAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartInScreen(100, 30));
+    const Geometry g = Framed(100, 30, 8);
+    const Capture framed =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(g))); });
+    ASSERT_TRUE(FrameAround(framed, ClientCells(g)));
+    ExpectPictureOfSomeFrame(g, false, false); // screen passes no focus reports
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    EXPECT_EQ(InnerExitStatus(), std::optional<int>(0));
+    EXPECT_TRUE(WaitUntil([&] { return bool(ClearedWithTheCursorTopLeft(*session_)); }, 10s))
+        << ClearedWithTheCursorTopLeft(*session_).message();
 }
 
 } // namespace
