@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "screen/terminal/colour.h"
+#include "screen/terminal/layout.h"
 #include "support/png_file.h"
 #include "support/processes.h"
 #include "terminal/frame_sequence.h"
@@ -50,9 +51,10 @@ std::pair<int, int> HalfCells(LONG from, LONG to, int factor) {
     return {first(from), first(to)};
 }
 
-// The framed window as the program centres it on a desktop of columns x 2 rows half-cells at
-// `factor`, with its 640-pixel client area 480 high on a tall desktop and 400 otherwise, and
-// the picture between bands of a twelfth of the client height on a tall one.
+// The framed window as the program centres it (and the screen moves it onto whole cells) on a
+// desktop of columns x 2 rows half-cells at `factor`, with its 640-pixel client area 480 high on a
+// tall desktop and 400 otherwise, and the picture between bands of a twelfth of the client height
+// on a tall one.
 Geometry Framed(int columns, int rows, int factor) {
     const int width = columns * factor, height = 2 * rows * factor;
     const bool tall = 50 * height >= 37 * width;
@@ -60,10 +62,13 @@ Geometry Framed(int columns, int rows, int factor) {
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     const LONG x = (width - (outer.right - outer.left)) >> 1;
     const LONG y = (height - (outer.bottom - outer.top)) >> 1;
+    // The screen moves it onto whole cells.
+    const LONG clientTop = y - outer.top, clientHeight = tall ? 480 : 400;
+    const LONG top = clientTop + standin::terminal::evenVerticalMove(
+                                     clientTop, clientTop + clientHeight, 0, factor, rows);
     Geometry g;
     g.factor = factor;
-    g.client = {x - outer.left, y - outer.top, x - outer.left + 640,
-                y - outer.top + (tall ? 480 : 400)};
+    g.client = {x - outer.left, top, x - outer.left + 640, top + clientHeight};
     const LONG band = tall ? 480 / 12 : 0;
     g.picture = {g.client.left, g.client.top + band, g.client.right, g.client.bottom - band};
     return g;
@@ -155,9 +160,14 @@ bool IsFrameGlyph(char32_t c) {
     const char32_t glyphs[] = {U'\u250C', U'\u2510', U'\u2514', U'\u2518'};
     for (int i = 0; i < 4; ++i) {
         if (capture.At(corners[i].first, corners[i].second).glyph != glyphs[i]) {
+            int cornerRow = -1;
+            for (int row = 0; row < capture.rows && cornerRow < 0; ++row) {
+                cornerRow = capture.Row(row).find("\u250C") != std::string::npos ? row : -1;
+            }
             return ::testing::AssertionFailure()
                    << "no corner at column " << corners[i].first << ", row " << corners[i].second
-                   << "; the row is: " << capture.Row(corners[i].second);
+                   << " (the top left corner is in row " << cornerRow
+                   << "); the row is: " << capture.Row(corners[i].second);
         }
     }
     for (int row = cells.top; row < cells.bottom; ++row) {

@@ -102,8 +102,12 @@ void TerminalScreen::readSize(bool reportChange) {
 }
 
 void TerminalScreen::centre(const WindowState& state) {
-    const LONG dx = ((layout_.width() - rectWidth(state.outer)) >> 1) - state.outer.left;
-    const LONG dy = ((layout_.height() - rectHeight(state.outer)) >> 1) - state.outer.top;
+    moveBy(state, ((layout_.width() - rectWidth(state.outer)) >> 1) - state.outer.left,
+           ((layout_.height() - rectHeight(state.outer)) >> 1) - state.outer.top);
+}
+
+void TerminalScreen::moveBy(const WindowState& state, LONG dx, LONG dy) {
+    dy = evenVerticalMove(state.client.top, state.client.bottom, dy, layout_.factor, layout_.rows);
     if (dx == 0 && dy == 0) {
         return;
     }
@@ -133,6 +137,11 @@ void TerminalScreen::updateWindow(const WindowState& window) {
     shown->state = window;
     shown->title = decodeUtf8(window.title);
     stale_ = true;
+    if (!shown->placed && window.visible && window.form == WindowForm::Framed) {
+        // Onto whole cells, as a window manager places a window shown for the first time.
+        shown->placed = true;
+        moveBy(window, 0, 0);
+    }
 }
 
 void TerminalScreen::removeWindow(std::uintptr_t id) {

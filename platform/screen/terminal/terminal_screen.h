@@ -53,6 +53,9 @@ class TerminalScreen final : public Screen {
     void readSize(bool reportChange);
     // Moves a framed window to the middle of the desktop, unless it is there.
     void centre(const WindowState& state);
+    // Moves a framed window by about (dx, dy): its client area onto whole cells, so that the
+    // picture's margins inside the frame are even.
+    void moveBy(const WindowState& state, LONG dx, LONG dy);
     // Centres the windows that were restored from covering a screen that has changed since.
     void placeRestoredWindows();
     // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
