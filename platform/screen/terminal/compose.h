@@ -41,6 +41,10 @@ CellBox clientCells(const RECT& client, int factor);
 
 class Composer {
   public:
+    // Draws with ASCII and blanks alone, for a terminal that draws box-drawing and block
+    // characters two columns wide.
+    void useNarrowGlyphs() { narrowGlyphs_ = true; }
+
     // Fills `grid` (resized to the layout) with the desktop as it is now.
     void compose(const Layout& layout, const std::vector<ShownWindow>& windows, ColourMode mode,
                  const BoxText* box, CellGrid& grid);
@@ -51,6 +55,7 @@ class Composer {
     // colours seen last kept at hand.
     Colour colourFor(std::uint32_t rgb, ColourMode mode, int x, int y);
 
+    bool narrowGlyphs_ = false;
     std::vector<Colour> halfCells_; // columns x (2 * rows)
     std::vector<int> sourceColumns_;
     // A colour's slot: its hash; a slot holds the colour with a flag, and its mix.
@@ -61,7 +66,7 @@ class Composer {
 };
 
 // Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,
-// and an OK button.
-void drawMessageBox(CellGrid& grid, const BoxText& box);
+// and an OK button; its frame in ASCII with `narrowGlyphs`.
+void drawMessageBox(CellGrid& grid, const BoxText& box, bool narrowGlyphs = false);
 
 } // namespace standin::terminal

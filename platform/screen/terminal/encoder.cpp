@@ -67,7 +67,8 @@ Encoder::Pen Encoder::Pen::after(const Cell& cell) const {
 
 Cell Encoder::cheapestForm(const Cell& cell) const {
     Cell options[2];
-    if (forms(cell, options) == 2 && pen_.cost(options[1]) < pen_.cost(options[0])) {
+    if (forms(cell, options) == 2 && (blocks_ || options[1].glyph != fullBlock) &&
+        pen_.cost(options[1]) < pen_.cost(options[0])) {
         return options[1];
     }
     return options[0];

@@ -44,6 +44,10 @@ TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
     const TerminalAnswers answers = takeAnswers(earlyInput_);
     synchronizedOutput_ = answers.synchronizedOutput;
     device_->setSynchronizedOutput(synchronizedOutput_);
+    if (answers.blockColumns && *answers.blockColumns > 1) {
+        composer_.useNarrowGlyphs(); // East Asian ambiguous characters drawn wide
+        encoder_.useBlanksOnly();
+    }
     readSize(false);
     refresh();
 }
