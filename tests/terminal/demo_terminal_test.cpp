@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "screen/terminal/colour.h"
+#include "screen/terminal/input_decoder.h"
 #include "screen/terminal/layout.h"
 #include "support/png_file.h"
 #include "support/processes.h"
@@ -548,13 +549,25 @@ TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBa
     pid_ = -1;
 }
 
+// The keys in `bytes` that would end the demo (Ctrl+C, Escape, Alt+F4) or change its window
+// (Alt+Enter), which is not what random input is about.
+int DisruptiveKeys(const std::string& bytes) {
+    using standin::terminal::TerminalInput;
+    standin::terminal::InputDecoder decoder;
+    std::vector<TerminalInput> keys;
+    decoder.feed(bytes, 0, keys);
+    decoder.expire(standin::terminal::InputDecoder::escapeWait, keys);
+    return int(std::count_if(keys.begin(), keys.end(), [](const TerminalInput& key) {
+        return key.kind == TerminalInput::Interrupt || key.virtualKey == VK_ESCAPE ||
+               (key.alt && (key.virtualKey == VK_F4 || key.virtualKey == VK_RETURN));
+    }));
+}
+
 TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
     ASSERT_NO_FATAL_FAILURE(Start(100, 30));
     const Cells cells = ClientCells(Framed(100, 30, 8));
     WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
     // 100,000 bytes: mostly escape sequences cut off and run together, with any bytes between.
-    // Ctrl+C and Escape would end the demo, which is not what this is about: Escape comes only
-    // before another byte, and never twice.
     std::mt19937 random(12345);
     std::string bytes;
     const char* pieces[] = {"\x1b[", "\x1b[1;", "\x1bO", "\x1b[?", "\x1b[I", "\x1b[O", "\x1b[2"};
@@ -565,15 +578,34 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
             bytes += char(random() % 256);
         }
     }
+    // Ctrl+C and Escape would end the demo, and Alt+Enter change its window: Escape comes only
+    // before another byte, never twice nor before Enter, and no Enter with the eighth bit.
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\x1b';
         if (bytes[i] == '\x03') {
             bytes[i] = 'c';
         }
-        if (bytes[i] == '\x1b' && (i + 1 == bytes.size() || bytes[i + 1] == '\x1b')) {
+        if (bytes[i] == '\x1b' && (next == '\x1b' || next == '\r' || next == '\n')) {
             bytes[i] = 'e';
+        }
+        if (bytes[i] == '\x8d' || bytes[i] == '\x8a') {
+            bytes[i] = 'm';
         }
     }
     bytes += "\x1b[I"; // and the focus is where it was
+    // Where the screen's own decoder, given the bytes at once, still finds such a key (Alt+F4 in
+    // CSI 1;3S, say), the byte that completes it becomes a letter: with this seed the demo
+    // runs on as it was (unless the terminal parted an Escape from what follows it by more than
+    // the decoder's wait, which a paste does not).
+    for (int changed = 0; DisruptiveKeys(bytes) > 0; ++changed) {
+        ASSERT_LT(changed, 1000) << "the bytes keep keys that end the demo";
+        std::size_t clean = 0, holding = bytes.size();
+        while (holding - clean > 1) {
+            const std::size_t middle = (clean + holding) / 2;
+            (DisruptiveKeys(bytes.substr(0, middle)) > 0 ? holding : clean) = middle;
+        }
+        bytes[holding - 1] = 'z';
+    }
     const std::string file =
         (std::filesystem::temp_directory_path() / ("terminal-input-" + std::to_string(getpid())))
             .string();
@@ -587,13 +619,13 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
     std::filesystem::remove(file);
     session_->Tmux({"paste-buffer", "-r", "-d", "-b", "random", "-t", "demo:0.0"});
 
-    // Keys the bytes spell may end the demo (Escape, when its sequence is slow to follow): then
-    // it ends as Escape ends it. Otherwise it runs on, and Escape ends it.
-    std::this_thread::sleep_for(500ms);
-    if (!session_->ExitStatus()) {
-        EXPECT_TRUE(Moves()) << "the picture stopped";
-        session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
-    }
+    // The demo takes it all and draws on; a key after the paste is the next input it reads.
+    EXPECT_TRUE(Moves()) << "the picture stopped";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane)))
+        << "Alt+Enter after the paste did not take effect";
+    EXPECT_FALSE(session_->ExitStatus().has_value()) << "the random bytes ended the demo";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
     EXPECT_EQ(WaitForExit(), std::optional<int>(0));
     ExpectTerminalRestored();
 }

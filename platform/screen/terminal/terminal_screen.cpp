@@ -293,10 +293,11 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
 void TerminalScreen::waitEvent() {
     keyBudget_ = keysPerFrame;
     for (;;) {
-        refresh();
         if (pending_.empty()) {
             takeInput();
         }
+        // After the input: a resize that leaves the desktop's size as it was is drawn too.
+        refresh();
         if (!pending_.empty()) {
             return;
         }
