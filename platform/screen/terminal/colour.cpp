@@ -115,8 +115,10 @@ EntryMix paletteMix(std::uint32_t rgb, ColourMode mode) {
     // the share that brings the mix of light nearest it.
     const Linear target = toLinear(rgb), near = toLinear(paletteColour(nearest));
     const Lab targetLab = toLab(rgb);
-    float bestDistance = choiceDistance(targetLab, paletteLab().entries[std::size_t(nearest)]);
+    const PaletteLab& palette = paletteLab();
+    float bestDistance = choiceDistance(targetLab, palette.entries[std::size_t(nearest)]);
     int other = nearest, share = 0;
+    constexpr float spreadWeight = 0.1f;
     for (int index = first; index < end; ++index) {
         const Linear far = toLinear(paletteColour(index));
         const float dr = far.r - near.r, dg = far.g - near.g, db = far.b - near.b;
@@ -132,7 +134,10 @@ EntryMix paletteMix(std::uint32_t rgb, ColourMode mode) {
         }
         const float t = float(k) / 16.0f;
         const Linear mixed{near.r + t * dr, near.g + t * dg, near.b + t * db};
-        const float d = choiceDistance(targetLab, toLab(mixed));
+        // A pattern of two far apart entries looks grainy: its spread counts against it.
+        const float spread = choiceDistance(palette.entries[std::size_t(nearest)],
+                                            palette.entries[std::size_t(index)]);
+        const float d = choiceDistance(targetLab, toLab(mixed)) + spreadWeight * t * spread;
         if (d < bestDistance) {
             bestDistance = d;
             other = index;
