@@ -59,7 +59,7 @@ class Composer {
     std::vector<Colour> halfCells_; // columns x (2 * rows)
     std::vector<int> sourceColumns_;
     // A colour's slot: its hash; a slot holds the colour with a flag, and its mix.
-    static constexpr int cacheBits = 15;
+    static constexpr int cacheBits = 17;
     std::vector<std::uint32_t> cachedColours_ = std::vector<std::uint32_t>(1u << cacheBits);
     std::vector<EntryMix> cachedMixes_ = std::vector<EntryMix>(1u << cacheBits);
     ColourMode cachedMode_ = ColourMode::Palette256; // the mode the entries are for
