@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "rect.h"
@@ -29,15 +30,23 @@ bool TerminalScreen::mayRunHere(std::string& whyNot) {
 }
 
 std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
+    if (!TerminalDevice::available(whyNot)) {
+        return nullptr;
+    }
+    // Said while the terminal is still the shell's, so that it stays readable.
+    const ColourChoice colours = chooseColourMode(gatherColourEvidence());
+    if (!colours.warning.empty()) {
+        std::fprintf(stderr, "%s\n", colours.warning.c_str());
+    }
     std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
     if (!device) {
         return nullptr;
     }
-    return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(device)));
+    return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(device), colours.mode));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
-    : device_(std::move(device)), encoder_(chooseColourMode(gatherColourEvidence()).mode) {
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMode colours)
+    : device_(std::move(device)), encoder_(colours) {
     // A terminal that answers nothing delays the start by no more than this.
     constexpr int answerWait = 100;
     earlyInput_ = device_->ask(terminalQuestions(), allAnswered, answerWait);

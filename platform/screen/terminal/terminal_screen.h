@@ -46,7 +46,7 @@ class TerminalScreen final : public Screen {
     std::uint32_t ticks() override;
 
   private:
-    explicit TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device);
+    TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device, terminal::ColourMode colours);
     terminal::ShownWindow* findWindow(std::uintptr_t id);
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
