@@ -634,16 +634,19 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
 // the top left; after a crash, below the line in which the shell reports it.
 ::testing::AssertionResult ClearedWithTheCursorTopLeft(TmuxSession& session, bool crashed = false) {
     const Capture c = session.CaptureNow();
-    // The shell's report ("bash: line 1: 123 Segmentation fault  env ...") may take rows.
+    // The shell's report ("bash: line 1: 123 Segmentation fault  env ...") may take rows, and a
+    // sanitizer's ("AddressSanitizer:DEADLYSIGNAL" and a stack) more: the screen was cleared
+    // and the cursor put at the top left where the report begins there and nothing follows it.
     int first = 0;
     if (crashed) {
         const std::string top = c.Row(0);
         if (top.find("Segmentation fault") == std::string::npos &&
-            top.find("Abort") == std::string::npos) {
+            top.find("Abort") == std::string::npos && top.find("Sanitizer") == std::string::npos) {
             return ::testing::AssertionFailure() << "no report of the crash at the top: " << top;
         }
-        while (first < c.rows && c.Row(first).find_first_not_of(' ') != std::string::npos) {
-            ++first;
+        first = c.rows;
+        while (first > 0 && c.Row(first - 1).find_first_not_of(' ') == std::string::npos) {
+            --first;
         }
     }
     const std::string cursor = session.Query("#{cursor_x} #{cursor_y}");
