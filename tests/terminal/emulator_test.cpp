@@ -11,9 +11,12 @@
 #include <fstream>
 #include <set>
 
+#include "raster/stretch.h"
 #include "screen/terminal/colour.h"
+#include "screen/terminal/layout.h"
 #include "support/processes.h"
 #include "support/x_session.h"
+#include "terminal/frame_sequence.h"
 
 namespace demo_test {
 namespace {
@@ -106,6 +109,7 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
         arguments.insert(arguments.end(), e.commandPrefix.begin(), e.commandPrefix.end());
         arguments.insert(arguments.end(), {"sh", "-c", inner});
         // Nothing of the test's own terminal: the emulator says what it is.
+        launched_ = std::chrono::steady_clock::now();
         emulator_ = session_->StartProgram(
             e.program, arguments, std::string(e.name) + ".log",
             {"COLORTERM", "TMUX", "STY", "TERM", "DEMO_TERMINAL_COLOURS", "XTERM_VERSION",
@@ -160,6 +164,7 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
     }
 
     std::unique_ptr<XSession> session_;
+    std::chrono::steady_clock::time_point launched_; // before the demo started
     pid_t emulator_ = -1;
     pid_t demo_ = -1;
     std::string shellFile_, statusFile_;
@@ -225,6 +230,97 @@ INSTANTIATE_TEST_SUITE_P(
                                {"-e"},
                                Expect::TrueColour}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whether two colours differ by at most 2 in each channel, as OpenGL's rounding may.
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A large frame in full screen, 264x76 cells, never shown torn: every screenshot of a series
+// taken while the demo animates shows one of its frames whole (kitty takes synchronized output).
+class WholeFramesTest : public EmulatorTest {};
+
+TEST_P(WholeFramesTest, EveryScreenshotShowsOneFrameWhole) {
+    constexpr int kColumns = 264, kRows = 76;
+    // The cells from the window's top left; kitty may leave a pixel or so over at the edges.
+    const int cellWidth = area_.width / kColumns, cellHeight = area_.height / kRows;
+    ASSERT_GE(cellHeight, 4) << "cells too small to tell their halves";
+    Keys("alt+Return");
+    // The whole terminal shows the picture: a desktop of kColumns x 2 kRows half-cells at the
+    // factor the screen fits a framed window at, each half-cell the stretch's pixel.
+    const int factor = standin::terminal::fittingFactor(
+        kColumns, kRows, standin::terminal::referenceClient(kColumns, kRows));
+    const int width = kColumns * factor, height = 2 * kRows * factor;
+    auto wrongHalfCells = [&](const PngImage& image, const std::vector<std::uint32_t>& frame) {
+        int wrong = 0;
+        for (int y = 0; y < 2 * kRows; ++y) {
+            const int py = (y / 2) * cellHeight + (y % 2 ? 3 * cellHeight / 4 : cellHeight / 4);
+            const int sy = standin::raster::nearestSource(standin::terminal::samplePixel(y, factor),
+                                                          200, height);
+            for (int x = 0; x < kColumns; ++x) {
+                const int sx = standin::raster::nearestSource(
+                    standin::terminal::samplePixel(x, factor), 320, width);
+                const std::uint32_t shown = Pixel(image, x * cellWidth + cellWidth / 2, py);
+                wrong += !Near(shown, frame[std::size_t(sy) * 320 + std::size_t(sx)]);
+            }
+        }
+        return wrong;
+    };
+    FrameSequence sequence;
+    std::vector<std::vector<std::uint32_t>> frames; // rendered as far as needed
+    const int allowed = 2 * kColumns * kRows / 500;
+    int lastShown = 0, whole = 0, full = 0;
+    for (int shot = 0; shot < 12; ++shot) {
+        const PngImage image = Screenshot("shot-" + std::to_string(shot));
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - launched_);
+        // Frames are at least 10 ms apart, and go only forward: the search begins at the one
+        // shown last.
+        const int mostFrames = int(elapsed.count() / 10) + 20;
+        int fewest = 1 << 30, found = -1;
+        for (int k = lastShown; k < mostFrames && found < 0; ++k) {
+            while (int(frames.size()) <= k) {
+                frames.push_back(sequence.Next());
+            }
+            const int wrong = wrongHalfCells(image, frames[std::size_t(k)]);
+            fewest = std::min(fewest, wrong);
+            found = wrong <= allowed ? k : -1;
+        }
+        // Until the full screen has been drawn the window shows the framed one.
+        const bool filled = Pixel(image, 2, 2) != Pixel(image, area_.width / 2, 2) ||
+                            (Pixel(image, 2, 2) & 0xFFFFFF) != 0;
+        if (found < 0 && full == 0 && !filled) {
+            continue;
+        }
+        ++full;
+        EXPECT_GE(found, 0) << "screenshot " << shot << " shows no frame whole: " << fewest
+                            << " half-cells differ from the nearest of frames " << lastShown
+                            << " to " << mostFrames;
+        if (found >= 0) {
+            lastShown = found;
+            ++whole;
+        }
+    }
+    EXPECT_GE(whole, 8) << "too few screenshots showed the full screen";
+    Keys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return ReadNumber(statusFile_) >= 0; }, 20s)) << "still running";
+}
+
+INSTANTIATE_TEST_SUITE_P(, WholeFramesTest,
+                         ::testing::Values(Emulator{
+                             "kitty",
+                             "kitty",
+                             {"--config", "NONE", "-o", "linux_display_server=x11", "-o",
+                              "font_size=3", "-o", "remember_window_size=no", "-o",
+                              "initial_window_width=264c", "-o", "initial_window_height=76c"},
+                             {},
+                             Expect::TrueColour}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace demo_test
