@@ -1,7 +1,8 @@
 // The terminal screen's work per frame: composing the cells from the presented picture and
 // encoding what changed, for the framed window on a 160x50 terminal and full screen on a
-// 240x67 one, on the demo's own consecutive frames. Beside the time, the bytes of a steady frame
-// against those of a full redraw (the goal: at most a third; encoding at most 0.5 ms).
+// 240x67 and a 264x76 one, on the demo's own consecutive frames; and the encoding alone at
+// 264x76. Beside the time, the bytes of a steady frame against those of a full redraw (the
+// goals: at most a third; encoding a 24-bit frame at 264x76 at most 0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
@@ -130,6 +131,39 @@ BENCHMARK(TerminalFrame)
     ->Args({160, 50, 0, 0})
     ->Args({240, 67, 1, 1})
     ->Args({240, 67, 1, 0})
+    ->Args({264, 76, 1, 1})
+    ->Args({264, 76, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// The encoding alone, of cells composed beforehand, one consecutive frame after another.
+void TerminalEncode(benchmark::State& state) {
+    const int columns = int(state.range(0)), rows = int(state.range(1));
+    const ColourMode mode = state.range(2) ? ColourMode::TrueColour : ColourMode::Palette256;
+    Desktop desktop = MakeDesktop(columns, rows, true);
+    Composer composer;
+    std::vector<CellGrid> grids(kFrames);
+    for (int k = 0; k < kFrames; ++k) {
+        desktop.windows[0].pixels = Frames()[std::size_t(k)];
+        composer.compose(desktop.layout, desktop.windows, mode, nullptr, grids[std::size_t(k)]);
+    }
+    Encoder encoder(mode);
+    std::string bytes;
+    int k = 0;
+    std::size_t sent = 0;
+    for (auto _ : state) {
+        bytes.clear();
+        encoder.encode(grids[std::size_t(k)], bytes);
+        k = (k + 1) % kFrames;
+        sent += bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = double(sent) / double(state.iterations());
+}
+// columns, rows, 24-bit colour; full screen
+BENCHMARK(TerminalEncode)
+    ->ArgNames({"columns", "rows", "truecolour"})
+    ->Args({264, 76, 1})
+    ->Args({264, 76, 0})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

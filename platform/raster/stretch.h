@@ -5,6 +5,12 @@
 
 namespace standin::raster {
 
+// The source pixel that the stretch puts at destination pixel `offset` (from the destination's
+// start): floor((offset + 0.5) * sourceSize / destinationSize), for a non-empty destination.
+inline int nearestSource(long long offset, int sourceSize, int destinationSize) {
+    return int((2 * offset + 1) * sourceSize / (2LL * destinationSize));
+}
+
 // Draws `source` scaled to fill `destination` (target coordinates; it may reach past the
 // target), touching only pixels inside both `clip` and the target. Destination pixel d takes
 // source pixel floor((d + 0.5) * sourceSize / destinationSize), in each direction. Empty

@@ -78,6 +78,10 @@ TEST_P(StretchSizes, EveryPixelTakesItsNearestSource) {
             }
             const int sx = nearest(x - destination.left, c.sourceWidth, c.destinationWidth);
             const int sy = nearest(y - destination.top, c.sourceHeight, c.destinationHeight);
+            // The rule other screens sample by is the stretch's.
+            ASSERT_EQ(standin::raster::nearestSource(x - destination.left, c.sourceWidth,
+                                                     c.destinationWidth),
+                      sx);
             ASSERT_EQ(target.at(x, y), std::uint32_t(sy) << 16 | std::uint32_t(sx))
                 << x << ", " << y;
         }

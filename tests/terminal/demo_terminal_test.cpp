@@ -10,10 +10,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <thread>
 
+#include "screen/terminal/colour.h"
+#include "screen/terminal/input_decoder.h"
+#include "screen/terminal/layout.h"
 #include "support/png_file.h"
 #include "support/processes.h"
 #include "terminal/frame_sequence.h"
@@ -48,9 +52,10 @@ std::pair<int, int> HalfCells(LONG from, LONG to, int factor) {
     return {first(from), first(to)};
 }
 
-// The framed window as the program centres it on a desktop of columns x 2 rows half-cells at
-// `factor`, with its 640-pixel client area 480 high on a tall desktop and 400 otherwise, and
-// the picture between bands of a twelfth of the client height on a tall one.
+// The framed window as the program centres it (and the screen moves it onto whole cells) on a
+// desktop of columns x 2 rows half-cells at `factor`, with its 640-pixel client area 480 high on a
+// tall desktop and 400 otherwise, and the picture between bands of a twelfth of the client height
+// on a tall one.
 Geometry Framed(int columns, int rows, int factor) {
     const int width = columns * factor, height = 2 * rows * factor;
     const bool tall = 50 * height >= 37 * width;
@@ -58,10 +63,13 @@ Geometry Framed(int columns, int rows, int factor) {
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     const LONG x = (width - (outer.right - outer.left)) >> 1;
     const LONG y = (height - (outer.bottom - outer.top)) >> 1;
+    // The screen moves it onto whole cells.
+    const LONG clientTop = y - outer.top, clientHeight = tall ? 480 : 400;
+    const LONG top = clientTop + standin::terminal::evenVerticalMove(
+                                     clientTop, clientTop + clientHeight, 0, factor, rows);
     Geometry g;
     g.factor = factor;
-    g.client = {x - outer.left, y - outer.top, x - outer.left + 640,
-                y - outer.top + (tall ? 480 : 400)};
+    g.client = {x - outer.left, top, x - outer.left + 640, top + clientHeight};
     const LONG band = tall ? 480 / 12 : 0;
     g.picture = {g.client.left, g.client.top + band, g.client.right, g.client.bottom - band};
     return g;
@@ -88,39 +96,9 @@ Cells ClientCells(const Geometry& g) {
     return {across.first, down.first / 2, across.second, (down.second + 1) / 2};
 }
 
-std::uint32_t DistanceSquared(std::uint32_t a, std::uint32_t b) {
-    auto d = [&](int shift) {
-        const int v = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
-        return std::uint32_t(v * v);
-    };
-    return d(16) + d(8) + d(0);
-}
-
-// The nearest entry of the 256-colour palette's cube and grey ramp, searched through.
-std::uint32_t NearestPaletteEntry(std::uint32_t rgb) {
-    static const int levels[6] = {0, 95, 135, 175, 215, 255};
-    std::uint32_t best = 16, bestDistance = ~0u;
-    for (int index = 16; index < 256; ++index) {
-        std::uint32_t colour;
-        if (index < 232) {
-            const int c = index - 16;
-            colour = std::uint32_t(levels[c / 36]) << 16 | std::uint32_t(levels[c / 6 % 6]) << 8 |
-                     std::uint32_t(levels[c % 6]);
-        } else {
-            const std::uint32_t grey = std::uint32_t(8 + 10 * (index - 232));
-            colour = grey << 16 | grey << 8 | grey;
-        }
-        const std::uint32_t d = DistanceSquared(rgb, colour);
-        if (d < bestDistance) {
-            best = std::uint32_t(index);
-            bestDistance = d;
-        }
-    }
-    return CapturedCell::palette | best;
-}
-
 // What a half-cell of the client area shows: the picture's pixel that the nearest-neighbour
-// stretch puts at the half-cell's sampling point, or the window's black outside the picture.
+// stretch puts at the half-cell's sampling point, or the window's black outside the picture; in
+// the palette, the entry of that colour's pattern at the half-cell.
 std::uint32_t ExpectedHalfCell(const Geometry& g, const std::vector<std::uint32_t>& frame, int x,
                                int y, bool trueColour) {
     const LONG px = LONG(x) * g.factor + g.factor / 2, py = LONG(y) * g.factor + g.factor / 2;
@@ -131,7 +109,11 @@ std::uint32_t ExpectedHalfCell(const Geometry& g, const std::vector<std::uint32_
         const LONG sy = (2 * (py - p.top) + 1) * 200 / (2 * (p.bottom - p.top));
         rgb = frame[std::size_t(sy) * 320 + std::size_t(sx)];
     }
-    return trueColour ? rgb : NearestPaletteEntry(rgb);
+    if (trueColour) {
+        return rgb;
+    }
+    const auto mix = standin::terminal::paletteMix(rgb, standin::terminal::ColourMode::Palette256);
+    return CapturedCell::palette | std::uint32_t(standin::terminal::entryAt(mix, x, y));
 }
 
 // How many of the client area's half-cells differ from `frame` as the terminal screen shows
@@ -179,9 +161,14 @@ bool IsFrameGlyph(char32_t c) {
     const char32_t glyphs[] = {U'\u250C', U'\u2510', U'\u2514', U'\u2518'};
     for (int i = 0; i < 4; ++i) {
         if (capture.At(corners[i].first, corners[i].second).glyph != glyphs[i]) {
+            int cornerRow = -1;
+            for (int row = 0; row < capture.rows && cornerRow < 0; ++row) {
+                cornerRow = capture.Row(row).find("\u250C") != std::string::npos ? row : -1;
+            }
             return ::testing::AssertionFailure()
                    << "no corner at column " << corners[i].first << ", row " << corners[i].second
-                   << "; the row is: " << capture.Row(corners[i].second);
+                   << " (the top left corner is in row " << cornerRow
+                   << "); the row is: " << capture.Row(corners[i].second);
         }
     }
     for (int row = cells.top; row < cells.bottom; ++row) {
@@ -214,14 +201,20 @@ class DemoTerminalTest : public ::testing::Test {
   protected:
     // The demo in a pane of columns x rows, with no graphical display, so that it chooses the
     // terminal itself; COLORTERM=truecolor unless `trueColour` is false.
-    void Start(int columns, int rows, bool trueColour = true, const std::string& arguments = "") {
+    // `wrapper` runs the demo's command line (GNU screen, say), `alternateScreen` false takes
+    // the pane's away.
+    void Start(int columns, int rows, bool trueColour = true, const std::string& arguments = "",
+               const std::string& wrapper = "", bool alternateScreen = true) {
         session_ = std::make_unique<TmuxSession>(columns, rows);
         if (!session_->ok()) {
             GTEST_SKIP() << session_->failure();
         }
+        if (!alternateScreen) {
+            session_->Tmux({"set-option", "-w", "-t", "demo:0", "alternate-screen", "off"});
+        }
         std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ";
         command += trueColour ? "COLORTERM=truecolor " : "-u COLORTERM ";
-        command += Quote(DEMO_PROGRAM) + " " + arguments;
+        command += wrapper + Quote(DEMO_PROGRAM) + " " + arguments;
         started_ = std::chrono::steady_clock::now();
         session_->Run(command);
         ASSERT_TRUE(WaitUntil([&] { return (pid_ = session_->ProgramPid("demo")) > 0; }, 30s))
@@ -290,9 +283,18 @@ class DemoTerminalTest : public ::testing::Test {
 
     // Pauses the demo (the terminal loses the focus), then finds the frame the pane shows
     // among those the demo can have drawn so far, and checks it against render-frame's.
-    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour) {
-        session_->FocusAway();
+    // Where the terminal passes no focus reports, the demo is stopped (SIGSTOP) instead, and
+    // continued afterwards.
+    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour, bool byFocus = true) {
+        if (byFocus) {
+            session_->FocusAway();
+        } else {
+            kill(pid_, SIGSTOP);
+        }
         const Capture capture = WaitForStill();
+        if (!byFocus) {
+            kill(pid_, SIGCONT);
+        }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started_);
         // Frames are at least 10 ms apart.
@@ -547,13 +549,25 @@ TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBa
     pid_ = -1;
 }
 
+// The keys in `bytes` that would end the demo (Ctrl+C, Escape, Alt+F4) or change its window
+// (Alt+Enter), which is not what random input is about.
+int DisruptiveKeys(const std::string& bytes) {
+    using standin::terminal::TerminalInput;
+    standin::terminal::InputDecoder decoder;
+    std::vector<TerminalInput> keys;
+    decoder.feed(bytes, 0, keys);
+    decoder.expire(standin::terminal::InputDecoder::escapeWait, keys);
+    return int(std::count_if(keys.begin(), keys.end(), [](const TerminalInput& key) {
+        return key.kind == TerminalInput::Interrupt || key.virtualKey == VK_ESCAPE ||
+               (key.alt && (key.virtualKey == VK_F4 || key.virtualKey == VK_RETURN));
+    }));
+}
+
 TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
     ASSERT_NO_FATAL_FAILURE(Start(100, 30));
     const Cells cells = ClientCells(Framed(100, 30, 8));
     WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
     // 100,000 bytes: mostly escape sequences cut off and run together, with any bytes between.
-    // Ctrl+C and Escape would end the demo, which is not what this is about: Escape comes only
-    // before another byte, and never twice.
     std::mt19937 random(12345);
     std::string bytes;
     const char* pieces[] = {"\x1b[", "\x1b[1;", "\x1bO", "\x1b[?", "\x1b[I", "\x1b[O", "\x1b[2"};
@@ -564,15 +578,34 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
             bytes += char(random() % 256);
         }
     }
+    // Ctrl+C and Escape would end the demo, and Alt+Enter change its window: Escape comes only
+    // before another byte, never twice nor before Enter, and no Enter with the eighth bit.
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\x1b';
         if (bytes[i] == '\x03') {
             bytes[i] = 'c';
         }
-        if (bytes[i] == '\x1b' && (i + 1 == bytes.size() || bytes[i + 1] == '\x1b')) {
+        if (bytes[i] == '\x1b' && (next == '\x1b' || next == '\r' || next == '\n')) {
             bytes[i] = 'e';
+        }
+        if (bytes[i] == '\x8d' || bytes[i] == '\x8a') {
+            bytes[i] = 'm';
         }
     }
     bytes += "\x1b[I"; // and the focus is where it was
+    // Where the screen's own decoder, given the bytes at once, still finds such a key (Alt+F4 in
+    // CSI 1;3S, say), the byte that completes it becomes a letter: with this seed the demo
+    // runs on as it was (unless the terminal parted an Escape from what follows it by more than
+    // the decoder's wait, which a paste does not).
+    for (int changed = 0; DisruptiveKeys(bytes) > 0; ++changed) {
+        ASSERT_LT(changed, 1000) << "the bytes keep keys that end the demo";
+        std::size_t clean = 0, holding = bytes.size();
+        while (holding - clean > 1) {
+            const std::size_t middle = (clean + holding) / 2;
+            (DisruptiveKeys(bytes.substr(0, middle)) > 0 ? holding : clean) = middle;
+        }
+        bytes[holding - 1] = 'z';
+    }
     const std::string file =
         (std::filesystem::temp_directory_path() / ("terminal-input-" + std::to_string(getpid())))
             .string();
@@ -586,15 +619,196 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
     std::filesystem::remove(file);
     session_->Tmux({"paste-buffer", "-r", "-d", "-b", "random", "-t", "demo:0.0"});
 
-    // Keys the bytes spell may end the demo (Escape, when its sequence is slow to follow): then
-    // it ends as Escape ends it. Otherwise it runs on, and Escape ends it.
-    std::this_thread::sleep_for(500ms);
-    if (!session_->ExitStatus()) {
-        EXPECT_TRUE(Moves()) << "the picture stopped";
-        session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
-    }
+    // The demo takes it all and draws on; a key after the paste is the next input it reads.
+    EXPECT_TRUE(Moves()) << "the picture stopped";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane)))
+        << "Alt+Enter after the paste did not take effect";
+    EXPECT_FALSE(session_->ExitStatus().has_value()) << "the random bytes ended the demo";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
     EXPECT_EQ(WaitForExit(), std::optional<int>(0));
     ExpectTerminalRestored();
+}
+
+// Whether the pane shows nothing but blanks in the terminal's own colours, with the cursor at
+// the top left; after a crash, below the line in which the shell reports it.
+::testing::AssertionResult ClearedWithTheCursorTopLeft(TmuxSession& session, bool crashed = false) {
+    const Capture c = session.CaptureNow();
+    // The shell's report ("bash: line 1: 123 Segmentation fault  env ...") may take rows, and a
+    // sanitizer's ("AddressSanitizer:DEADLYSIGNAL" and a stack) more: the screen was cleared
+    // and the cursor put at the top left where the report begins there and nothing follows it.
+    int first = 0;
+    if (crashed) {
+        const std::string top = c.Row(0);
+        if (top.find("Segmentation fault") == std::string::npos &&
+            top.find("Abort") == std::string::npos && top.find("Sanitizer") == std::string::npos) {
+            return ::testing::AssertionFailure() << "no report of the crash at the top: " << top;
+        }
+        first = c.rows;
+        while (first > 0 && c.Row(first - 1).find_first_not_of(' ') == std::string::npos) {
+            --first;
+        }
+    }
+    const std::string cursor = session.Query("#{cursor_x} #{cursor_y}");
+    if (cursor != "0 " + std::to_string(first) + "\n") {
+        return ::testing::AssertionFailure()
+               << "the cursor is at " << cursor << "; the top rows: [" << c.Row(0) << "] ["
+               << c.Row(1) << "] [" << c.Row(2) << "]";
+    }
+    for (int row = first; row < c.rows; ++row) {
+        for (int column = 0; column < c.columns; ++column) {
+            const CapturedCell& cell = c.At(column, row);
+            if (cell.glyph != U' ' || cell.background != kDefault) {
+                return ::testing::AssertionFailure()
+                       << "something is left in row " << row << ": " << c.Row(row);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Without an alternate screen (GNU screen's default, mosh), every way out clears the screen.
+class WithoutAlternateScreenTest : public DemoTerminalTest,
+                                   public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WithoutAlternateScreenTest, TheWayOutLeavesAClearedScreenWithTheCursorTopLeft) {
+    const WayOut way = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(100, 30, true, "", "", false));
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    EXPECT_EQ(session_->Query("#{alternate_on}"), "0\n") << "the pane has an alternate screen";
+    if (way.signal == 0) {
+        session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    } else {
+        kill(pid_, way.signal);
+    }
+    const std::optional<int> status = WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_EQ(*status == 0, way.closes) << "exit status " << *status;
+    EXPECT_TRUE(ClearedWithTheCursorTopLeft(*session_, !way.closes));
+    EXPECT_TRUE(session_->ModesRestored()) << "the terminal's modes were not given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(, WithoutAlternateScreenTest,
+                         ::testing::Values(WayOut{"Escape", 0, true},
+                                           WayOut{"Hangup", SIGHUP, true},
+                                           WayOut{"Terminate", SIGTERM, true},
+                                           WayOut{"Segfault", SIGSEGV, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// GNU screen in the pane, as its users start it (no alternate screen, its default), under a
+// terminal that says it takes 24-bit colour: screen cannot, so the demo sends it 256 colours.
+class GnuScreenTest : public DemoTerminalTest {
+  protected:
+    void StartInScreen(int columns, int rows) {
+        if (std::system("command -v screen >/dev/null") != 0) {
+            GTEST_SKIP()
+                << "GNU screen is not installed (scripts/install-deps --tests installs it)";
+        }
+        const std::string folder = (std::filesystem::temp_directory_path() /
+                                    ("terminal-screen-" + std::to_string(getpid())))
+                                       .string();
+        std::filesystem::create_directories(folder);
+        // Screen keeps its sockets only in a folder that no one else may enter.
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        folder_ = folder;
+        {
+            std::FILE* rc = std::fopen((folder + "/screenrc").c_str(), "w");
+            ASSERT_TRUE(rc);
+            std::fputs("startup_message off\naltscreen off\n", rc);
+            std::fclose(rc);
+        }
+        // The shell in screen's window tells its process id, runs the demo, keeps its exit
+        // status, and then keeps the window open.
+        status_ = folder + "/status";
+        const std::string shellPid = folder + "/shell";
+        const std::string inner = "echo $$ > " + Quote(shellPid) + "; " + Quote(DEMO_PROGRAM) +
+                                  "; echo $? > " + Quote(status_) + "; exec sleep 100000";
+        session_ = std::make_unique<TmuxSession>(columns, rows);
+        if (!session_->ok()) {
+            GTEST_SKIP() << session_->failure();
+        }
+        started_ = std::chrono::steady_clock::now();
+        session_->Run(
+            "env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor SCREENDIR=" + Quote(folder) +
+            " screen -q -c " + Quote(folder + "/screenrc") + " sh -c " + Quote(inner));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::FILE* in = std::fopen(shellPid.c_str(), "r");
+                int shell = 0;
+                if (in) {
+                    if (std::fscanf(in, "%d", &shell) != 1) {
+                        shell = 0;
+                    }
+                    std::fclose(in);
+                }
+                pid_ = shell > 0 ? ChildNamed(shell, "demo") : -1;
+                return pid_ > 0;
+            },
+            30s))
+            << "the demo did not start in screen";
+    }
+
+    static pid_t ChildNamed(int parent, const std::string& name) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
+                               std::to_string(parent) + "/children");
+        for (int child = 0; children >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string command;
+            if (std::getline(comm, command) && command == name) {
+                return child;
+            }
+        }
+        return -1;
+    }
+
+    std::optional<int> InnerExitStatus() {
+        std::optional<int> status;
+        WaitUntil(
+            [&] {
+                std::FILE* in = std::fopen(status_.c_str(), "r");
+                int value = 0;
+                if (in && std::fscanf(in, "%d", &value) == 1) {
+                    status = value;
+                }
+                if (in) {
+                    std::fclose(in);
+                }
+                return status.has_value();
+            },
+            30s);
+        return status;
+    }
+
+    void TearDown() override {
+        if (pid_ > 0 && !std::filesystem::exists(status_)) {
+            kill(pid_, SIGKILL);
+        }
+        pid_ = -1;
+        if (session_) {
+            session_->Tmux({"kill-server"});
+        }
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    std::string folder_;
+    std::string status_;
+};
+
+TEST_F(GnuScreenTest, GetsThe256ColourPictureAndAClearedScreenAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(StartInScreen(100, 30));
+    const Geometry g = Framed(100, 30, 8);
+    const Capture framed =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(g))); });
+    ASSERT_TRUE(FrameAround(framed, ClientCells(g)));
+    ExpectPictureOfSomeFrame(g, false, false); // screen passes no focus reports
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    EXPECT_EQ(InnerExitStatus(), std::optional<int>(0));
+    EXPECT_TRUE(WaitUntil([&] { return bool(ClearedWithTheCursorTopLeft(*session_)); }, 10s))
+        << ClearedWithTheCursorTopLeft(*session_).message();
 }
 
 } // namespace

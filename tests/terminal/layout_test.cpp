@@ -52,4 +52,32 @@ TEST(TerminalLayout, AHalfCellBelongsToTheRectangleThatHoldsItsSamplingPoint) {
     EXPECT_EQ(samplePixel(3, 4), 14);
 }
 
+struct MoveCase {
+    const char* name;
+    LONG top, bottom, centredBy;
+    int factor, rows;
+};
+
+TEST(TerminalLayout, AClientAreaIsMovedOntoWholeCellsNearTheCentre) {
+    const MoveCase cases[] = {
+        {"400 high at 7 (57 or 58 half-cells)", 23, 423, 5, 7, 35},
+        {"400 high at 5 (80 half-cells)", 23, 423, 30, 5, 50},
+        {"480 high at 9, tall", 23, 503, 100, 9, 40},
+        {"400 high at 8", 23, 423, 60, 8, 30},
+        {"400 high at 10", 23, 423, 40, 10, 24},
+        {"from far above", 0, 400, 300, 6, 60},
+    };
+    for (const MoveCase& c : cases) {
+        const LONG move = evenVerticalMove(c.top, c.bottom, c.centredBy, c.factor, c.rows);
+        const Span span = halfCellsOf(c.top + move, c.bottom + move, c.factor);
+        EXPECT_EQ(span.first % 2, 0) << c.name << ": starts in a cell's lower half";
+        EXPECT_EQ(span.end % 2, 0) << c.name << ": ends in a cell's upper half";
+        EXPECT_LE(std::abs(move - c.centredBy), 2 * c.factor) << c.name << ": off the centre";
+        EXPECT_GE(span.first, 2) << c.name;
+        EXPECT_LE(span.end / 2 + 1, c.rows) << c.name;
+    }
+    // 400 high at 16 is always 25 half-cells: no move helps, and the centre stays.
+    EXPECT_EQ(evenVerticalMove(23, 423, 50, 16, 40), 50);
+}
+
 } // namespace

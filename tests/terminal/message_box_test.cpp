@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 #include "support/processes.h"
 #include "terminal/tmux_session.h"
@@ -73,9 +72,22 @@ TEST_P(MessageBoxTest, TheErrorShowsInACentredBoxUntilTheKeyDismissesIt) {
     EXPECT_TRUE(RowHas(capture, box.row + 1, box.row + 4, "Couldn`t create direct3d"));
     EXPECT_TRUE(RowHas(capture, box.row + 2, box.row + 6, "[ OK ]"));
 
-    // Another key leaves the box up.
+    // Another key leaves the box up. The pane is resized after it: once the box is centred on
+    // the new size, the screen has read the key too (it reads input and signals together).
     session.Tmux({"send-keys", "-t", "demo:0.0", "x"});
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(session.Resize(80, 24)) << "the pane kept its size";
+    const bool recentred = WaitUntil(
+        [&] {
+            capture = session.CaptureNow();
+            const BoxEdge moved = FindBox(capture);
+            return moved.row >= 0 && moved.right - moved.left == box.right - box.left &&
+                   std::abs((moved.left + moved.right) - (capture.columns - 1)) <= 2;
+        },
+        30s);
+    EXPECT_TRUE(recentred) << "the box is not centred on the resized pane: its top edge is "
+                           << FindBox(capture).left << ".." << FindBox(capture).right << " in row "
+                           << FindBox(capture).row << " of " << capture.columns << " columns, "
+                           << box.left << ".." << box.right << " before";
     EXPECT_FALSE(session.ExitStatus().has_value()) << "a key other than Enter or Escape ended it";
     EXPECT_GE(FindBox(session.CaptureNow()).row, 0) << "the box went away";
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "screen/terminal/cells.h"
 #include "support/processes.h"
 
 namespace demo_test {
@@ -30,19 +31,6 @@ std::string Output(const std::string& command) {
         pclose(pipe);
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // Applies the parameters of one SGR sequence to the current colours.
@@ -99,31 +87,18 @@ std::string Quote(const std::string& text) {
 std::string Capture::Row(int row) const {
     std::string text;
     for (int column = 0; column < columns; ++column) {
-        AppendUtf8(text, At(column, row).glyph);
+        standin::terminal::appendUtf8(text, At(column, row).glyph);
     }
     return text;
 }
 
 bool Capture::Halves(int column, int row, std::uint32_t& top, std::uint32_t& bottom) const {
+    // The capture's colours are written as the screen's own.
+    static_assert(CapturedCell::defaultColour == standin::terminal::defaultColour &&
+                  CapturedCell::palette == standin::terminal::paletteFlag);
     const CapturedCell& cell = At(column, row);
-    switch (cell.glyph) {
-    case U' ':
-        top = bottom = cell.background;
-        return true;
-    case U'\u2580':
-        top = cell.foreground;
-        bottom = cell.background;
-        return true;
-    case U'\u2584':
-        top = cell.background;
-        bottom = cell.foreground;
-        return true;
-    case U'\u2588':
-        top = bottom = cell.foreground;
-        return true;
-    default:
-        return false;
-    }
+    const standin::terminal::Cell shown{cell.glyph, cell.foreground, cell.background};
+    return shown.halves(top, bottom);
 }
 
 Capture ParseCapture(const std::string& text, int columns, int rows) {
@@ -152,12 +127,12 @@ Capture ParseCapture(const std::string& text, int columns, int rows) {
             i = end + 1;
             continue;
         }
-        const int length = b < 0x80 ? 1 : b >> 5 == 6 ? 2 : b >> 4 == 14 ? 3 : 4;
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length && i + std::size_t(k) < text.size(); ++k) {
-            c = c << 6 | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
-        }
-        i += std::size_t(length);
+        // One character; a byte that begins none stands for itself.
+        const std::size_t length = std::size_t(standin::terminal::utf8Length(b));
+        const std::vector<char32_t> decoded =
+            standin::terminal::decodeUtf8(std::string_view(text).substr(i, length));
+        const char32_t c = decoded.front();
+        i += decoded.size() == 1 ? length : 1;
         if (column < columns) {
             CapturedCell& cell =
                 capture.cells[std::size_t(row) * std::size_t(columns) + std::size_t(column)];

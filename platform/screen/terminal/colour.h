@@ -1,5 +1,5 @@
-// Colours as the terminal is told them: 24-bit, an entry of the 256-colour palette, or the
-// terminal's own default.
+// Colours as the terminal is told them: 24-bit, an entry of the 256-colour palette, one of the
+// 16 basic colours, or the terminal's own default; the nearest entry by a perceptual distance.
 #pragma once
 
 #include <cstdint>
@@ -7,23 +7,46 @@
 namespace standin::terminal {
 
 enum class ColourMode {
-    TrueColour, // 24-bit colour (COLORTERM says truecolor or 24bit)
+    TrueColour, // 24-bit colour
     Palette256, // the 256-colour palette: its 6x6x6 cube and its grey ramp
+    Palette16,  // the 8 colours and their bright forms (SGR 30-37, 90-97)
 };
 
-// A colour for the terminal: 0x00RRGGBB in 24-bit mode, paletteFlag | index in palette mode,
-// or defaultColour, the terminal's own foreground or background.
+// A colour for the terminal: 0x00RRGGBB in 24-bit mode, paletteFlag | index in the palette
+// modes, or defaultColour, the terminal's own foreground or background.
 using Colour = std::uint32_t;
 constexpr Colour defaultColour = 0xFF000000;
 constexpr Colour paletteFlag = 0x01000000;
 
-// The mode that COLORTERM's value asks for (null: not set).
-ColourMode colourModeFor(const char* colorterm);
-
-// The palette entry (16..255) nearest to 0x00RRGGBB, by the distance in RGB; the first 16 are
-// left out, since terminals let the user change them.
+// The palette entry (16..255) nearest to 0x00RRGGBB; the first 16 are left out, since
+// terminals let the user change them.
 int nearestPaletteEntry(std::uint32_t rgb);
-// The palette entry's colour as 0x00RRGGBB, for index 16..255.
+// The basic colour (0..15) nearest to 0x00RRGGBB, taking xterm's default colours for them.
+int nearestBasicColour(std::uint32_t rgb);
+
+// A colour between two entries of a palette, as a pattern of both: `second` on `share` of every
+// 16 half-cells, `first` on the rest; seen from a normal distance the pattern mixes them.
+struct EntryMix {
+    std::uint8_t first = 0;
+    std::uint8_t second = 0;
+    std::uint8_t share = 0; // 0..16
+};
+// The mix that comes nearest 0x00RRGGBB: between the nearest entry and the one nearest to the
+// colour on the far side of it, of the 256-colour palette's entries 16..255 or the basic 16.
+EntryMix paletteMix(std::uint32_t rgb, ColourMode mode);
+// The entry that half-cell (x, y) shows of a mix: an ordered 4x4 pattern, fixed on the screen
+// so that what stands still looks still.
+inline int entryAt(const EntryMix& mix, int x, int y) {
+    constexpr std::uint8_t order[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return order[y & 3][x & 3] < mix.share ? mix.second : mix.first;
+}
+// The palette entry's colour as 0x00RRGGBB: xterm's defaults for 0..15, then the cube and the
+// greys.
 std::uint32_t paletteColour(int index);
+
+// The difference two colours make to the eye: the distance in the OKLab colour space, times 100
+// (about 1 is a just noticeable difference).
+float perceptualDifference(std::uint32_t rgb, std::uint32_t other);
 
 } // namespace standin::terminal

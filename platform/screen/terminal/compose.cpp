@@ -3,21 +3,36 @@
 
 #include <algorithm>
 
+#include "raster/stretch.h"
 #include "rect.h"
 
 namespace standin::terminal {
 namespace {
 
-constexpr char32_t horizontal = U'\u2500';
-constexpr char32_t vertical = U'\u2502';
-constexpr char32_t topLeft = U'\u250C';
-constexpr char32_t topRight = U'\u2510';
-constexpr char32_t bottomLeft = U'\u2514';
-constexpr char32_t bottomRight = U'\u2518';
-constexpr char32_t ellipsis = U'\u2026';
+// The characters of a frame: box-drawing ones, or ASCII where the terminal draws those two
+// columns wide.
+struct FrameGlyphs {
+    char32_t horizontal, vertical, topLeft, topRight, bottomLeft, bottomRight, ellipsis;
+};
+constexpr FrameGlyphs boxGlyphs = {U'\u2500', U'\u2502', U'\u250C', U'\u2510',
+                                   U'\u2514', U'\u2518', U'\u2026'};
+constexpr FrameGlyphs asciiGlyphs = {U'-', U'|', U'+', U'+', U'+', U'+', U'~'};
 
 bool shown(const WindowState& window) {
     return window.visible && !window.minimized;
+}
+
+// Control characters (C0, DEL, C1) would reach the terminal as controls: they are left out,
+// but for line breaks where `keepLineBreaks`.
+std::vector<char32_t> printable(const std::vector<char32_t>& text, bool keepLineBreaks = false) {
+    std::vector<char32_t> out;
+    for (char32_t c : text) {
+        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+        if (!control || (keepLineBreaks && c == U'\n')) {
+            out.push_back(c);
+        }
+    }
+    return out;
 }
 
 Cell text(char32_t glyph) {
@@ -27,19 +42,19 @@ Cell text(char32_t glyph) {
 // A box's edges around the cells [left, right) x [top, bottom), with `title` in the top edge
 // after a corner and a line, cut short with an ellipsis where it does not fit.
 void drawFrame(CellGrid& grid, int left, int top, int right, int bottom,
-               const std::vector<char32_t>& title) {
+               const std::vector<char32_t>& title, const FrameGlyphs& g) {
     for (int column = left; column < right; ++column) {
-        grid.put(column, top - 1, text(horizontal));
-        grid.put(column, bottom, text(horizontal));
+        grid.put(column, top - 1, text(g.horizontal));
+        grid.put(column, bottom, text(g.horizontal));
     }
     for (int row = top; row < bottom; ++row) {
-        grid.put(left - 1, row, text(vertical));
-        grid.put(right, row, text(vertical));
+        grid.put(left - 1, row, text(g.vertical));
+        grid.put(right, row, text(g.vertical));
     }
-    grid.put(left - 1, top - 1, text(topLeft));
-    grid.put(right, top - 1, text(topRight));
-    grid.put(left - 1, bottom, text(bottomLeft));
-    grid.put(right, bottom, text(bottomRight));
+    grid.put(left - 1, top - 1, text(g.topLeft));
+    grid.put(right, top - 1, text(g.topRight));
+    grid.put(left - 1, bottom, text(g.bottomLeft));
+    grid.put(right, bottom, text(g.bottomRight));
     if (title.empty()) {
         return;
     }
@@ -48,10 +63,15 @@ void drawFrame(CellGrid& grid, int left, int top, int right, int bottom,
     if (room < 1) {
         return;
     }
-    std::vector<char32_t> shownTitle = title;
+    std::vector<char32_t> shownTitle = printable(title);
+    if (g.ellipsis == asciiGlyphs.ellipsis) {
+        std::replace_if(
+            shownTitle.begin(), shownTitle.end(), [](char32_t c) { return c >= 0x80; },
+            U'?'); // only ASCII is surely one column wide
+    }
     if (int(shownTitle.size()) > room) {
         shownTitle.resize(std::size_t(room));
-        shownTitle.back() = ellipsis;
+        shownTitle.back() = g.ellipsis;
     }
     int column = left + 1;
     grid.put(column++, top - 1, text(U' '));
@@ -135,18 +155,22 @@ CellBox clientCells(const RECT& client, int factor) {
     return {across.first, top, across.end, bottom};
 }
 
-Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode) {
+Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode, int x, int y) {
     if (mode == ColourMode::TrueColour) {
         return rgb & 0xFFFFFF;
+    }
+    if (mode != cachedMode_) {
+        std::fill(cachedColours_.begin(), cachedColours_.end(), 0);
+        cachedMode_ = mode;
     }
     constexpr std::uint32_t present = 0x80000000;
     rgb &= 0xFFFFFF;
     const std::size_t slot = (rgb * 2654435761u) >> (32 - cacheBits);
     if (cachedColours_[slot] != (rgb | present)) {
         cachedColours_[slot] = rgb | present;
-        cachedEntries_[slot] = std::uint8_t(nearestPaletteEntry(rgb));
+        cachedMixes_[slot] = paletteMix(rgb, mode);
     }
-    return paletteFlag | cachedEntries_[slot];
+    return paletteFlag | Colour(entryAt(cachedMixes_[slot], x, y));
 }
 
 void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
@@ -163,22 +187,20 @@ void Composer::samplePicture(const Layout& layout, const ShownWindow& window, Co
     if (cells.empty()) {
         return;
     }
-    // A half-cell takes the picture's pixel that the stretch puts at its sampling point:
-    // floor((2d + 1) * size / (2 * destination size)) for the point's offset d.
+    // A half-cell takes the picture's pixel that the stretch puts at its sampling point.
     sourceColumns_.resize(std::size_t(cells.width()));
     for (int x = cells.left; x < cells.right; ++x) {
-        const long long d = samplePixel(x, factor) - to.left;
-        sourceColumns_[std::size_t(x - cells.left)] =
-            int((2 * d + 1) * window.pictureWidth / (2LL * destinationWidth));
+        sourceColumns_[std::size_t(x - cells.left)] = raster::nearestSource(
+            samplePixel(x, factor) - to.left, window.pictureWidth, destinationWidth);
     }
     for (int y = cells.top; y < cells.bottom; ++y) {
-        const long long d = samplePixel(y, factor) - to.top;
-        const int sourceRow = int((2 * d + 1) * window.pictureHeight / (2LL * destinationHeight));
+        const int sourceRow = raster::nearestSource(samplePixel(y, factor) - to.top,
+                                                    window.pictureHeight, destinationHeight);
         const std::uint32_t* source =
             window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
         Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(layout.columns);
         for (int x = cells.left; x < cells.right; ++x) {
-            out[x] = colourFor(source[sourceColumns_[std::size_t(x - cells.left)]], mode);
+            out[x] = colourFor(source[sourceColumns_[std::size_t(x - cells.left)]], mode, x, y);
         }
     }
 }
@@ -193,10 +215,10 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
         }
         if (window.state.blackBackground) {
             const raster::Rect cells = halfCellsIn(rasterRect(window.state.client), layout);
-            const Colour black = colourFor(0, mode);
             for (int y = cells.top; y < cells.bottom; ++y) {
                 for (int x = cells.left; x < cells.right; ++x) {
-                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = black;
+                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
+                        colourFor(0, mode, x, y);
                 }
             }
         }
@@ -211,7 +233,9 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
         const Colour* bottom = top + columns;
         Cell* out = grid.cells.data() + std::size_t(row) * std::size_t(columns);
         for (int column = 0; column < columns; ++column) {
-            out[column] = pixelCell(top[column], bottom[column]);
+            // Without half blocks a cell shows one pixel, the upper one.
+            out[column] = narrowGlyphs_ ? pixelCell(top[column], top[column])
+                                        : pixelCell(top[column], bottom[column]);
         }
     }
 
@@ -221,24 +245,25 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
         }
         const CellBox cells = clientCells(window.state.client, layout.factor);
         if (!cells.empty()) {
-            drawFrame(grid, cells.left, cells.top, cells.right, cells.bottom, window.title);
+            drawFrame(grid, cells.left, cells.top, cells.right, cells.bottom, window.title,
+                      narrowGlyphs_ ? asciiGlyphs : boxGlyphs);
         }
     }
     if (box) {
-        drawMessageBox(grid, *box);
+        drawMessageBox(grid, *box, narrowGlyphs_);
     }
 }
 
-void drawMessageBox(CellGrid& grid, const BoxText& box) {
+void drawMessageBox(CellGrid& grid, const BoxText& box, bool narrowGlyphs) {
     const std::vector<char32_t> caption = decodeUtf8(box.caption);
-    const std::vector<char32_t> message = decodeUtf8(box.text);
+    const std::vector<char32_t> message = printable(decodeUtf8(box.text), true);
     constexpr char32_t ok[] = U"[ OK ]";
     const int okWidth = int(std::size(ok)) - 1;
     // The inside: the text, at most 60 columns and as wide as the terminal allows with a
     // margin of one column on each side inside the edges and one outside.
     const int widest = std::max(1, std::min(60, grid.columns - 6));
     const auto lines = wrap(message, widest);
-    int inner = std::max<int>(okWidth, int(caption.size()) + 4);
+    int inner = std::max<int>(okWidth, int(printable(caption).size()) + 4);
     for (const auto& line : lines) {
         inner = std::max<int>(inner, int(line.size()));
     }
@@ -252,11 +277,12 @@ void drawMessageBox(CellGrid& grid, const BoxText& box) {
             grid.put(column, row, text(U' '));
         }
     }
-    drawFrame(grid, left, top, left + width, top + height, caption);
+    drawFrame(grid, left, top, left + width, top + height, caption,
+              narrowGlyphs ? asciiGlyphs : boxGlyphs);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         int column = left + 1;
         for (char32_t c : lines[i]) {
-            grid.put(column++, top + 1 + int(i), text(c));
+            grid.put(column++, top + 1 + int(i), text(narrowGlyphs && c >= 0x80 ? U'?' : c));
         }
     }
     int column = left + (width - okWidth) / 2;

@@ -25,6 +25,8 @@ struct ShownWindow {
     // The desktop changed its size while the window covered it: it is centred on the new one
     // once it is framed again.
     bool centreWhenFramed = false;
+    // The screen has placed it on whole cells since it was first shown framed.
+    bool placed = false;
 };
 
 struct BoxText {
@@ -39,26 +41,32 @@ CellBox clientCells(const RECT& client, int factor);
 
 class Composer {
   public:
+    // Draws with ASCII and blanks alone, for a terminal that draws box-drawing and block
+    // characters two columns wide.
+    void useNarrowGlyphs() { narrowGlyphs_ = true; }
+
     // Fills `grid` (resized to the layout) with the desktop as it is now.
     void compose(const Layout& layout, const std::vector<ShownWindow>& windows, ColourMode mode,
                  const BoxText* box, CellGrid& grid);
 
   private:
     void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
-    // How a picture's pixel is sent in `mode`, with the palette entries of the colours seen last
-    // kept at hand.
-    Colour colourFor(std::uint32_t rgb, ColourMode mode);
+    // How a picture's pixel is sent in `mode` at half-cell (x, y), with the palette mixes of the
+    // colours seen last kept at hand.
+    Colour colourFor(std::uint32_t rgb, ColourMode mode, int x, int y);
 
+    bool narrowGlyphs_ = false;
     std::vector<Colour> halfCells_; // columns x (2 * rows)
     std::vector<int> sourceColumns_;
-    // A colour's slot: its hash; a slot holds the colour with a flag, and its entry.
-    static constexpr int cacheBits = 15;
+    // A colour's slot: its hash; a slot holds the colour with a flag, and its mix.
+    static constexpr int cacheBits = 17;
     std::vector<std::uint32_t> cachedColours_ = std::vector<std::uint32_t>(1u << cacheBits);
-    std::vector<std::uint8_t> cachedEntries_ = std::vector<std::uint8_t>(1u << cacheBits);
+    std::vector<EntryMix> cachedMixes_ = std::vector<EntryMix>(1u << cacheBits);
+    ColourMode cachedMode_ = ColourMode::Palette256; // the mode the entries are for
 };
 
 // Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,
-// and an OK button.
-void drawMessageBox(CellGrid& grid, const BoxText& box);
+// and an OK button; its frame in ASCII with `narrowGlyphs`.
+void drawMessageBox(CellGrid& grid, const BoxText& box, bool narrowGlyphs = false);
 
 } // namespace standin::terminal

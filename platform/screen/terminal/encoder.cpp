@@ -67,7 +67,8 @@ Encoder::Pen Encoder::Pen::after(const Cell& cell) const {
 
 Cell Encoder::cheapestForm(const Cell& cell) const {
     Cell options[2];
-    if (forms(cell, options) == 2 && pen_.cost(options[1]) < pen_.cost(options[0])) {
+    if (forms(cell, options) == 2 && (blocks_ || options[1].glyph != fullBlock) &&
+        pen_.cost(options[1]) < pen_.cost(options[0])) {
         return options[1];
     }
     return options[0];
@@ -82,6 +83,12 @@ void Encoder::forget() {
 void Encoder::appendColour(Colour colour, bool foreground, std::string& out) {
     if (colour == defaultColour) {
         out += foreground ? "39" : "49";
+        return;
+    }
+    if ((colour & paletteFlag) && mode_ == ColourMode::Palette16) {
+        // 30-37 and 90-97 for a foreground, 40-47 and 100-107 for a background.
+        const int index = int(colour & 0xF);
+        appendNumber(out, (index < 8 ? 30 : 90 - 8) + (foreground ? 0 : 10) + index);
         return;
     }
     out += foreground ? "38;" : "48;";

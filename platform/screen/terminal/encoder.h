@@ -13,6 +13,8 @@ class Encoder {
     explicit Encoder(ColourMode mode) : mode_(mode) {}
 
     ColourMode mode() const { return mode_; }
+    // Never draws a cell as a full block, for a terminal that draws blocks two columns wide.
+    void useBlanksOnly() { blocks_ = false; }
 
     // Appends to `out` what turns the terminal's cells into `next`, and takes `next` for what
     // the terminal shows from then on. After forget() (and at first) every cell is drawn.
@@ -29,6 +31,7 @@ class Encoder {
     void appendColour(Colour colour, bool foreground, std::string& out);
 
     ColourMode mode_;
+    bool blocks_ = true;
     CellGrid shown_; // no cells after forget()
     // The terminal's current colours, unknown where the flags say so.
     struct Pen {

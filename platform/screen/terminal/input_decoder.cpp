@@ -1,9 +1,12 @@
 // The terminal screen's input decoder: single bytes (letters, digits, punctuation as on a US
 // keyboard, control keys), ECMA-48 control sequences (CSI) and SS3 sequences for the cursor,
-// editing and function keys, xterm's modifier parameter, and focus reports (CSI I, CSI O).
+// editing and function keys, xterm's modifier parameter, focus reports (CSI I, CSI O), and the
+// eighth bit as Alt.
 #include "screen/terminal/input_decoder.h"
 
 #include <windows.h>
+
+#include <array>
 
 #include "screen/terminal/cells.h"
 
@@ -13,87 +16,47 @@ namespace {
 // Longer control sequences are no key's, and are dropped.
 constexpr std::size_t longestSequence = 32;
 
-// The key a printable or control byte stands for; 0 for none.
-int keyOfByte(unsigned char b) {
-    if (b >= 'a' && b <= 'z') {
-        return b - 'a' + 'A';
+constexpr unsigned char escape = 0x1B;
+
+// The keys of the ASCII bytes, as on a US keyboard: a letter's key for either case and for Ctrl
+// with it (the terminal tells nothing of Ctrl itself), the unshifted key for shifted
+// punctuation; 0 for none.
+constexpr std::array<std::uint8_t, 128> asciiKeys() {
+    std::array<std::uint8_t, 128> keys{};
+    for (int c = 0; c < 26; ++c) {
+        keys[std::size_t('a' + c)] = keys[std::size_t('A' + c)] = keys[std::size_t(1 + c)] =
+            std::uint8_t('A' + c);
     }
-    if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) {
-        return b;
+    for (int c = '0'; c <= '9'; ++c) {
+        keys[std::size_t(c)] = std::uint8_t(c);
     }
-    switch (b) {
-    case '\r':
-    case '\n':
-        return VK_RETURN;
-    case '\t':
-        return VK_TAB;
-    case 0x7F:
-    case 0x08:
-        return VK_BACK;
-    case ' ':
-        return VK_SPACE;
-    case '-':
-    case '_':
-        return VK_OEM_MINUS;
-    case '=':
-    case '+':
-        return VK_OEM_PLUS;
-    case '[':
-    case '{':
-        return VK_OEM_4;
-    case ']':
-    case '}':
-        return VK_OEM_6;
-    case '\\':
-    case '|':
-        return VK_OEM_5;
-    case ';':
-    case ':':
-        return VK_OEM_1;
-    case '\'':
-    case '"':
-        return VK_OEM_7;
-    case '`':
-    case '~':
-        return VK_OEM_3;
-    case ',':
-    case '<':
-        return VK_OEM_COMMA;
-    case '.':
-    case '>':
-        return VK_OEM_PERIOD;
-    case '/':
-    case '?':
-        return VK_OEM_2;
-    case '!':
-        return '1';
-    case '@':
-        return '2';
-    case '#':
-        return '3';
-    case '$':
-        return '4';
-    case '%':
-        return '5';
-    case '^':
-        return '6';
-    case '&':
-        return '7';
-    case '*':
-        return '8';
-    case '(':
-        return '9';
-    case ')':
-        return '0';
-    default:
-        break;
+    struct Same {
+        const char* bytes;
+        std::uint8_t key;
+    };
+    constexpr Same same[] = {
+        {"\r\n", VK_RETURN},  {"\t", VK_TAB},
+        {"\x7f\b", VK_BACK},  {" ", VK_SPACE},
+        {"-_", VK_OEM_MINUS}, {"=+", VK_OEM_PLUS},
+        {"[{", VK_OEM_4},     {"]}", VK_OEM_6},
+        {"\\|", VK_OEM_5},    {";:", VK_OEM_1},
+        {"'\"", VK_OEM_7},    {"`~", VK_OEM_3},
+        {",<", VK_OEM_COMMA}, {".>", VK_OEM_PERIOD},
+        {"/?", VK_OEM_2},     {"!", '1'},
+        {"@", '2'},           {"#", '3'},
+        {"$", '4'},           {"%", '5'},
+        {"^", '6'},           {"&", '7'},
+        {"*", '8'},           {"(", '9'},
+        {")", '0'},
+    };
+    for (const Same& entry : same) {
+        for (const char* b = entry.bytes; *b; ++b) {
+            keys[std::size_t(*b)] = entry.key;
+        }
     }
-    // Ctrl with a letter: the letter (the terminal tells nothing of Ctrl itself).
-    if (b >= 1 && b <= 26) {
-        return b - 1 + 'A';
-    }
-    return 0;
+    return keys;
 }
+constexpr std::array<std::uint8_t, 128> keyOfAscii = asciiKeys();
 
 // The key of a CSI or SS3 sequence's final byte, for the keys that are named by it.
 int keyOfFinal(char final) {
@@ -177,7 +140,7 @@ void pushByte(std::vector<TerminalInput>& out, unsigned char b, bool alt) {
         out.push_back({TerminalInput::Interrupt, 0, false});
         return;
     }
-    pushKey(out, keyOfByte(b), alt);
+    pushKey(out, b < 0x80 ? keyOfAscii[b] : 0, alt);
 }
 
 // The numbers of a sequence's parameters, "1;3" as {1, 3}; empty ones count as 0.
@@ -212,6 +175,9 @@ void interpretCsi(std::string_view body, char final, std::vector<TerminalInput>&
         return; // private sequences ("CSI ? ...", "CSI > ...") are answers, not keys
     }
     const std::vector<int> numbers = parameters(body);
+    if (final == 'R' && numbers.size() == 2 && numbers[0] != 1) {
+        return; // a cursor position report: F3 with a modifier has 1 first
+    }
     const bool alt = numbers.size() > 1 && altIn(numbers[1]);
     if (final == '~') {
         pushKey(out, keyOfTilde(numbers[0]), alt);
@@ -225,6 +191,10 @@ void interpretCsi(std::string_view body, char final, std::vector<TerminalInput>&
     } else {
         pushKey(out, keyOfFinal(final), alt);
     }
+}
+
+unsigned char byteAt(std::string_view in, std::size_t k) {
+    return static_cast<unsigned char>(in[k]);
 }
 
 } // namespace
@@ -253,113 +223,139 @@ std::optional<std::uint32_t> InputDecoder::deadline() const {
     return since_ + escapeWait;
 }
 
+std::size_t InputDecoder::skipLongSequence(std::string_view in) {
+    std::size_t k = 0;
+    while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x3F) {
+        ++k;
+    }
+    if (k < in.size()) {
+        skipping_ = false;
+        if (byteAt(in, k) >= 0x40 && byteAt(in, k) <= 0x7E) {
+            ++k; // its final byte
+        }
+    }
+    return k;
+}
+
+InputDecoder::Taken InputDecoder::decodeBeyondAscii(std::string_view in, bool final,
+                                                    std::vector<TerminalInput>& out) {
+    const std::size_t length = std::size_t(utf8Length(byteAt(in, 0)));
+    std::size_t k = 1;
+    while (k < in.size() && k < length && (byteAt(in, k) & 0xC0) == 0x80) {
+        ++k;
+    }
+    if (k == in.size() && k < length && !final) {
+        return std::nullopt; // the rest of the character may follow
+    }
+    if (length > 1 && k == length) {
+        const std::vector<char32_t> c = decodeUtf8(in.substr(0, length));
+        // U+0080 to U+00FF: a key with its eighth bit set, as xterm sends Alt in UTF-8.
+        if (c.size() == 1 && c[0] >= 0x80 && c[0] <= 0xFF) {
+            pushByte(out, static_cast<unsigned char>(c[0] & 0x7F), true);
+        }
+        return length; // any other character is no key
+    }
+    // A byte that begins no character: a key with its eighth bit set, in 8-bit mode.
+    pushByte(out, byteAt(in, 0) & 0x7F, true);
+    return 1;
+}
+
+InputDecoder::Taken InputDecoder::decodeCsi(std::string_view in, bool final,
+                                            std::vector<TerminalInput>& out) {
+    // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a final byte.
+    std::size_t k = 2;
+    while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x3F) {
+        ++k;
+    }
+    if (k > longestSequence) {
+        // Too long for a key: dropped, and so is the rest of it still to come.
+        skipping_ = true;
+        return k;
+    }
+    if (k == in.size()) {
+        if (!final) {
+            return std::nullopt;
+        }
+        if (k == 2) {
+            pushKey(out, VK_OEM_4, true); // Alt+[
+        }
+        return k; // an unfinished sequence
+    }
+    if (byteAt(in, k) >= 0x40 && byteAt(in, k) <= 0x7E) {
+        interpretCsi(in.substr(2, k - 2), char(byteAt(in, k)), out);
+        return k + 1;
+    }
+    return k; // broken off by a byte that belongs to no sequence: that byte counts
+}
+
+InputDecoder::Taken InputDecoder::decodeSs3(std::string_view in, bool final,
+                                            std::vector<TerminalInput>& out) {
+    // SS3: one final byte.
+    if (in.size() == 2) {
+        if (!final) {
+            return std::nullopt;
+        }
+        pushKey(out, 'O', true); // Alt+O
+        return 2;
+    }
+    const unsigned char last = byteAt(in, 2);
+    if (last >= 0x40 && last <= 0x7E) {
+        pushKey(out, keyOfFinal(char(last)), false);
+        return 3;
+    }
+    pushKey(out, 'O', true);
+    return 2;
+}
+
+InputDecoder::Taken InputDecoder::decodeEscape(std::string_view in, bool final,
+                                               std::vector<TerminalInput>& out) {
+    if (in.size() == 1) {
+        if (!final) {
+            return std::nullopt;
+        }
+        pushKey(out, VK_ESCAPE, false);
+        return 1;
+    }
+    const unsigned char next = byteAt(in, 1);
+    if (next == '[') {
+        return decodeCsi(in, final, out);
+    }
+    if (next == 'O') {
+        return decodeSs3(in, final, out);
+    }
+    if (next == escape) {
+        pushKey(out, VK_ESCAPE, false); // Escape twice, or before an Alt sequence
+        return 1;
+    }
+    if (next >= 0x80) {
+        return 1; // Alt with a character beyond ASCII: the character alone
+    }
+    // Escape before a key: the key with Alt held (ESC CR is Alt+Enter).
+    pushByte(out, next, true);
+    return 2;
+}
+
 std::size_t InputDecoder::decode(bool final, std::vector<TerminalInput>& out) {
-    const std::string& in = pending_;
+    const std::string_view all = pending_;
     std::size_t i = 0;
-    auto at = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-    while (i < in.size()) {
-        const unsigned char b = at(i);
+    while (i < all.size()) {
+        const std::string_view in = all.substr(i);
+        const unsigned char b = byteAt(in, 0);
+        Taken taken;
         if (skipping_) {
-            // The rest of a sequence too long for a key, up to its final byte.
-            if (b >= 0x20 && b <= 0x3F) {
-                ++i;
-                continue;
-            }
-            skipping_ = false;
-            if (b >= 0x40 && b <= 0x7E) {
-                ++i;
-            }
-            continue;
-        }
-        if (b >= 0x80) {
-            // A character beyond ASCII: no key of its own.
-            const std::size_t length = std::size_t(utf8Length(b));
-            if (i + length > in.size() && !final) {
-                break;
-            }
-            std::size_t k = i + 1;
-            while (k < in.size() && k < i + length && (at(k) & 0xC0) == 0x80) {
-                ++k;
-            }
-            i = k;
-            continue;
-        }
-        if (b != 0x1B) {
+            taken = skipLongSequence(in);
+        } else if (b >= 0x80) {
+            taken = decodeBeyondAscii(in, final, out);
+        } else if (b == escape) {
+            taken = decodeEscape(in, final, out);
+        } else {
             pushByte(out, b, false);
-            ++i;
-            continue;
+            taken = 1;
         }
-        if (i + 1 == in.size()) {
-            if (!final) {
-                break;
-            }
-            pushKey(out, VK_ESCAPE, false);
-            ++i;
-            continue;
+        if (!taken) {
+            break;
         }
-        const unsigned char next = at(i + 1);
-        if (next == '[') {
-            // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a final byte.
-            std::size_t k = i + 2;
-            while (k < in.size() && at(k) >= 0x20 && at(k) <= 0x3F) {
-                ++k;
-            }
-            if (k - i > longestSequence) {
-                // Too long for a key: dropped, and so is the rest of it still to come.
-                skipping_ = true;
-                i = k;
-                continue;
-            }
-            if (k == in.size()) {
-                if (!final) {
-                    break;
-                }
-                if (k == i + 2) {
-                    pushKey(out, VK_OEM_4, true); // Alt+[
-                }
-                i = k; // an unfinished sequence
-                continue;
-            }
-            if (at(k) >= 0x40 && at(k) <= 0x7E) {
-                interpretCsi(std::string_view(in).substr(i + 2, k - i - 2), char(at(k)), out);
-                i = k + 1;
-            } else {
-                i = k; // broken off by a byte that belongs to no sequence: that byte counts
-            }
-            continue;
-        }
-        if (next == 'O') {
-            // SS3: one final byte.
-            if (i + 2 == in.size()) {
-                if (!final) {
-                    break;
-                }
-                pushKey(out, 'O', true); // Alt+O
-                i += 2;
-                continue;
-            }
-            const unsigned char last = at(i + 2);
-            if (last >= 0x40 && last <= 0x7E) {
-                pushKey(out, keyOfFinal(char(last)), false);
-                i += 3;
-            } else {
-                pushKey(out, 'O', true);
-                i += 2;
-            }
-            continue;
-        }
-        if (next == 0x1B) {
-            pushKey(out, VK_ESCAPE, false); // Escape twice, or before an Alt sequence
-            ++i;
-            continue;
-        }
-        if (next >= 0x80) {
-            ++i; // Alt with a character beyond ASCII: the character alone
-            continue;
-        }
-        // Escape before a key: the key with Alt held (ESC CR is Alt+Enter).
-        pushByte(out, next, true);
-        i += 2;
+        i += *taken;
     }
     pending_.erase(0, i);
     return i;

@@ -1,6 +1,7 @@
 // The bytes a terminal sends for keys and focus changes, turned into virtual keys: a lone
 // Escape told from the start of an escape sequence by a short wait, Escape before a key as that
-// key with Alt held.
+// key with Alt held, and so is a key sent with its eighth bit set (in UTF-8 or as one byte).
+// Answers to the screen's queries that arrive late are dropped, never taken as keys.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,20 @@ class InputDecoder {
     std::optional<std::uint32_t> deadline() const;
 
   private:
+    // How a piece of input at the front of what is pending was taken: the bytes it used, or
+    // none while it waits for more.
+    using Taken = std::optional<std::size_t>;
+
     // Decodes what is complete (everything when `final`); returns how many bytes it took.
     std::size_t decode(bool final, std::vector<TerminalInput>& out);
+    // The rest of a control sequence too long for any key.
+    std::size_t skipLongSequence(std::string_view in);
+    // A byte of 0x80 or more: a character in UTF-8, or a key with its eighth bit set.
+    Taken decodeBeyondAscii(std::string_view in, bool final, std::vector<TerminalInput>& out);
+    // What begins with Escape: a CSI or SS3 sequence, or a key with Alt.
+    Taken decodeEscape(std::string_view in, bool final, std::vector<TerminalInput>& out);
+    Taken decodeCsi(std::string_view in, bool final, std::vector<TerminalInput>& out);
+    Taken decodeSs3(std::string_view in, bool final, std::vector<TerminalInput>& out);
 
     std::string pending_;
     std::uint32_t since_ = 0; // when the unfinished sequence began to wait

@@ -22,6 +22,24 @@ Span halfCellsOf(LONG from, LONG to, int factor) {
     return {int(ceilDiv(from - half, factor)), int(ceilDiv(to - half, factor))};
 }
 
+LONG evenVerticalMove(LONG top, LONG bottom, LONG centredBy, int factor, int rows) {
+    const LONG cell = 2 * LONG(factor);
+    LONG best = centredBy;
+    LONG bestDistance = cell + 1;
+    for (LONG move = centredBy - cell; move <= centredBy + cell; ++move) {
+        const Span span = halfCellsOf(top + move, bottom + move, factor);
+        const bool whole = span.first % 2 == 0 && span.end % 2 == 0;
+        // The frame's edges lie in the rows above and below the client area's.
+        const bool fits = span.first >= 2 && span.end / 2 + 1 <= rows;
+        const LONG distance = move > centredBy ? move - centredBy : centredBy - move;
+        if (whole && fits && distance < bestDistance) {
+            best = move;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 ClientSize referenceClient(int columns, int rows) {
     // The desktop is columns x (2 * rows) half-cells; the factor scales both alike.
     const bool tall = 50LL * (2 * rows) >= 37LL * columns;

@@ -36,6 +36,13 @@ inline int samplePixel(int index, int factor) {
     return index * factor + factor / 2;
 }
 
+// How far to move a client area [top, bottom) in desktop pixels, from its place `centredBy`
+// pixels down, so that its half-cells fill whole cells: then the frame drawn around it in the
+// cells above and below hugs the picture, with no blank half-cell on one side only. Of the
+// moves within one cell that do, the one nearest `centredBy`; where none does, `centredBy`. The
+// frame stays on the `rows` cells.
+LONG evenVerticalMove(LONG top, LONG bottom, LONG centredBy, int factor, int rows);
+
 // The client size of the window a desktop of this shape is made for: 640 pixels wide, 16:10, or
 // 4:3 on a tall desktop (a height of at least 0.74 of the width), as on a monitor.
 ClientSize referenceClient(int columns, int rows);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,28 +23,47 @@ namespace {
 constexpr char enterSequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[?1004h\x1b[0m\x1b[2J";
 // Cancels a control sequence that was cut off.
 constexpr char cancelSequence[] = "\x18";
-// Everything back as a terminal normally is.
-constexpr char leaveSequence[] = "\x1b[0m\x1b[?1004l\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Ends a synchronized frame that was cut off.
+constexpr char endFrameSequence[] = "\x1b[?2026l";
+// Everything back as a terminal normally is: the screen cleared and the cursor at the top left
+// first, for a terminal without an alternate screen; one that has it shows its main screen
+// again as it was.
+constexpr char leaveSequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?1004l\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 constexpr int closeSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGQUIT};
 
-// What the signal handlers need, set while a terminal is taken over.
-struct TakenTerminal {
+// What the signal handlers write to the wake-up pipe.
+enum WakeCode : char {
+    closeRequested = 'c',
+    resized = 'w',
+    continued = 'r',
+};
+
+// The process's one terminal as its signal handlers need it, set while a device holds it.
+struct HeldTerminal {
     termios original{};
     termios raw{};
     int input = -1;
     int output = -1;
     int wakeWrite = -1;
-    volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t held = 0; // raw mode and the alternate screen are on
     // Part of a frame is still to be written: the terminal may be inside a control sequence.
     volatile sig_atomic_t cutOff = 0;
+    volatile sig_atomic_t synchronizedOutput = 0;
+    bool restoreAtExitSet = false;
     struct sigaction previous[NSIG] {};
+    // The crash handlers' own stack, for a crash that overflowed the program's.
+    stack_t previousStack{};
+    bool ownStack = false;
 };
-TakenTerminal taken;
+HeldTerminal heldTerminal;
 
-// Writes everything that can be written without waiting more than `timeoutMs` in all.
-void writeWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
+alignas(16) char crashStack[64 * 1024];
+
+// Writes everything that can be written without waiting more than `timeoutMs` in all; whether
+// all of it went.
+bool writeWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written > 0) {
@@ -61,29 +81,44 @@ void writeWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
             timeoutMs -= wait;
             continue;
         }
-        return;
+        return false;
     }
+    return true;
 }
 
 // Gives the terminal back. Only calls that a signal handler may make.
 void restoreTerminal() {
-    if (!taken.active) {
+    HeldTerminal& t = heldTerminal;
+    if (!t.held) {
         return;
     }
-    taken.active = 0;
-    if (taken.cutOff) {
-        writeWithin(taken.output, cancelSequence, sizeof cancelSequence - 1, 200);
+    t.held = 0;
+    if (t.cutOff) {
+        writeWithin(t.output, cancelSequence, sizeof cancelSequence - 1, 200);
+        if (t.synchronizedOutput) {
+            writeWithin(t.output, endFrameSequence, sizeof endFrameSequence - 1, 200);
+        }
     }
-    writeWithin(taken.output, leaveSequence, sizeof leaveSequence - 1, 2000);
-    ::tcsetattr(taken.input, TCSANOW, &taken.original);
+    writeWithin(t.output, leaveSequence, sizeof leaveSequence - 1, 2000);
+    ::tcsetattr(t.input, TCSANOW, &t.original);
 }
 
-void onCloseSignal(int signal) {
-    const int saved = errno;
-    const char code = signal == SIGWINCH ? 'w' : 'c';
-    if (taken.wakeWrite >= 0) {
-        [[maybe_unused]] ssize_t ignored = ::write(taken.wakeWrite, &code, 1);
+void wake(WakeCode code) {
+    if (heldTerminal.wakeWrite >= 0) {
+        const char byte = code;
+        [[maybe_unused]] ssize_t ignored = ::write(heldTerminal.wakeWrite, &byte, 1);
     }
+}
+
+void onCloseSignal(int) {
+    const int saved = errno;
+    wake(closeRequested);
+    errno = saved;
+}
+
+void onResizeSignal(int) {
+    const int saved = errno;
+    wake(resized);
     errno = saved;
 }
 
@@ -91,6 +126,7 @@ void onCloseSignal(int signal) {
 // again, to be drawn anew, once continued.
 void onStopSignal(int signal) {
     const int saved = errno;
+    HeldTerminal& t = heldTerminal;
     restoreTerminal();
     struct sigaction ours {
     }, stop{};
@@ -103,13 +139,11 @@ void onStopSignal(int signal) {
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     ::raise(signal); // stops here until SIGCONT
     ::sigaction(signal, &ours, nullptr);
-    taken.active = 1;
-    ::tcsetattr(taken.input, TCSANOW, &taken.raw);
-    writeWithin(taken.output, enterSequence, sizeof enterSequence - 1, 1000);
-    const char code = 'r';
-    if (taken.wakeWrite >= 0) {
-        [[maybe_unused]] ssize_t ignored = ::write(taken.wakeWrite, &code, 1);
-    }
+    t.held = 1;
+    t.cutOff = 0;
+    ::tcsetattr(t.input, TCSANOW, &t.raw);
+    writeWithin(t.output, enterSequence, sizeof enterSequence - 1, 1000);
+    wake(continued);
     errno = saved;
 }
 
@@ -117,7 +151,7 @@ void onStopSignal(int signal) {
 // before (a sanitizer's report, a core dump).
 void onCrashSignal(int signal) {
     restoreTerminal();
-    ::sigaction(signal, &taken.previous[signal], nullptr);
+    ::sigaction(signal, &heldTerminal.previous[signal], nullptr);
     ::raise(signal);
 }
 
@@ -126,29 +160,47 @@ void handle(int signal, void (*handler)(int), int flags) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
-    ::sigaction(signal, &action, &taken.previous[signal]);
+    ::sigaction(signal, &action, &heldTerminal.previous[signal]);
 }
 
 void handleSignals() {
+    HeldTerminal& t = heldTerminal;
+    stack_t current{};
+    t.ownStack = false;
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t ours{};
+        ours.ss_sp = crashStack;
+        ours.ss_size = sizeof crashStack;
+        t.ownStack = ::sigaltstack(&ours, &t.previousStack) == 0;
+    }
     for (int signal : closeSignals) {
         handle(signal, onCloseSignal, SA_RESTART);
     }
-    handle(SIGWINCH, onCloseSignal, SA_RESTART);
+    handle(SIGWINCH, onResizeSignal, SA_RESTART);
     handle(SIGTSTP, onStopSignal, SA_RESTART);
     for (int signal : crashSignals) {
-        handle(signal, onCrashSignal, SA_RESTART);
+        handle(signal, onCrashSignal, SA_RESTART | SA_ONSTACK);
     }
 }
 
 void releaseSignals() {
+    HeldTerminal& t = heldTerminal;
     for (int signal : closeSignals) {
-        ::sigaction(signal, &taken.previous[signal], nullptr);
+        ::sigaction(signal, &t.previous[signal], nullptr);
     }
-    ::sigaction(SIGWINCH, &taken.previous[SIGWINCH], nullptr);
-    ::sigaction(SIGTSTP, &taken.previous[SIGTSTP], nullptr);
+    ::sigaction(SIGWINCH, &t.previous[SIGWINCH], nullptr);
+    ::sigaction(SIGTSTP, &t.previous[SIGTSTP], nullptr);
     for (int signal : crashSignals) {
-        ::sigaction(signal, &taken.previous[signal], nullptr);
+        ::sigaction(signal, &t.previous[signal], nullptr);
     }
+    if (t.ownStack) {
+        ::sigaltstack(&t.previousStack, nullptr);
+        t.ownStack = false;
+    }
+}
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
 }
 
 } // namespace
@@ -170,15 +222,17 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     if (!available(whyNot)) {
         return nullptr;
     }
-    if (taken.active) {
+    HeldTerminal& t = heldTerminal;
+    if (t.held || t.wakeWrite >= 0) {
         whyNot = "the terminal is already taken";
         return nullptr;
     }
     termios original{};
     if (::tcgetattr(STDIN_FILENO, &original) != 0) {
-        whyNot = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+        whyNot = errnoText("cannot read the terminal's modes");
         return nullptr;
     }
+    // Each step is recorded as it succeeds: a device given up on half way undoes just those.
     std::unique_ptr<TerminalDevice> device(new TerminalDevice);
     device->input_ = STDIN_FILENO;
     // The terminal opened again: its own file description can be made non-blocking without
@@ -188,57 +242,69 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     if (device->output_ < 0) {
         device->output_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     }
+    if (device->output_ < 0) {
+        whyNot = errnoText("cannot open the terminal for output");
+        return nullptr;
+    }
     int wake[2];
-    if (device->output_ < 0 || ::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        whyNot = std::string(device->output_ < 0 ? "cannot open the terminal for output: "
-                                                 : "cannot make a wake-up pipe: ") +
-                 std::strerror(errno);
-        if (device->output_ >= 0) {
-            ::close(device->output_);
-        }
+    if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        whyNot = errnoText("cannot make a wake-up pipe");
         return nullptr;
     }
     device->wakeRead_ = wake[0];
-
-    taken.original = original;
-    taken.input = device->input_;
-    taken.output = device->output_;
-    taken.wakeWrite = wake[1];
-    taken.cutOff = 0;
-    static bool atExitSet = false;
-    if (!atExitSet) {
-        std::atexit(restoreTerminal);
-        atExitSet = true;
-    }
-    handleSignals();
+    device->wakeWrite_ = wake[1];
 
     termios raw = original;
     ::cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    taken.raw = raw;
-    taken.active = 1;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    t.original = original;
+    t.raw = raw;
+    t.input = device->input_;
+    t.output = device->output_;
+    t.wakeWrite = device->wakeWrite_;
+    t.cutOff = 0;
+    t.synchronizedOutput = 0;
+    if (!t.restoreAtExitSet) {
+        std::atexit(restoreTerminal);
+        t.restoreAtExitSet = true;
+    }
+    handleSignals();
+    device->signalsHandled_ = true;
+
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+        whyNot = errnoText("cannot set the terminal's modes");
+        return nullptr;
+    }
+    t.held = 1;
+    device->terminalHeld_ = true;
     writeWithin(device->output_, enterSequence, sizeof enterSequence - 1, 1000);
     return device;
 }
 
 TerminalDevice::~TerminalDevice() {
-    // What waits goes first, so that the terminal is not left inside a control sequence.
-    if (!gone_ && !unsent_.empty()) {
-        writeWithin(output_, unsent_.data(), unsent_.size(), 1000);
-        if (!unsent_.empty()) {
-            taken.cutOff = 1;
+    HeldTerminal& t = heldTerminal;
+    if (terminalHeld_) {
+        // What waits goes first, so that the terminal is not left inside a control sequence.
+        if (!gone_ && !unsent_.empty()) {
+            t.cutOff = writeWithin(output_, unsent_.data(), unsent_.size(), 1000) ? 0 : 1;
         }
+        restoreTerminal();
+        // Keys pressed at the end do not reach the shell.
+        ::tcflush(input_, TCIFLUSH);
     }
-    restoreTerminal();
-    // Keys pressed at the end do not reach the shell.
-    ::tcflush(input_, TCIFLUSH);
-    releaseSignals();
-    ::close(taken.wakeWrite);
-    taken.wakeWrite = -1;
-    ::close(wakeRead_);
-    ::close(output_);
+    if (signalsHandled_) {
+        releaseSignals();
+    }
+    if (wakeWrite_ >= 0) {
+        t.wakeWrite = -1;
+        ::close(wakeWrite_);
+        ::close(wakeRead_);
+    }
+    if (output_ >= 0) {
+        t.output = -1;
+        ::close(output_);
+    }
 }
 
 bool TerminalDevice::size(int& columns, int& rows) const {
@@ -249,6 +315,29 @@ bool TerminalDevice::size(int& columns, int& rows) const {
     columns = size.ws_col;
     rows = size.ws_row;
     return true;
+}
+
+std::string TerminalDevice::ask(std::string_view questions,
+                                const std::function<bool(std::string_view)>& answered,
+                                int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    writeWithin(output_, questions.data(), questions.size(), timeoutMs);
+    std::string arrived;
+    while (!answered(arrived) && !inputGone_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd in{input_, POLLIN, 0};
+        ::poll(&in, 1, int(left.count()));
+        arrived += read();
+    }
+    return arrived;
+}
+
+void TerminalDevice::setSynchronizedOutput(bool on) {
+    heldTerminal.synchronizedOutput = on ? 1 : 0;
 }
 
 void TerminalDevice::send(std::string&& bytes) {
@@ -282,7 +371,7 @@ void TerminalDevice::flush() {
     } else {
         unsent_.erase(0, done);
     }
-    taken.cutOff = unsent_.empty() ? 0 : 1;
+    heldTerminal.cutOff = unsent_.empty() ? 0 : 1;
 }
 
 std::string TerminalDevice::read() {
@@ -315,9 +404,17 @@ TerminalDevice::Signals TerminalDevice::takeSignals() {
     ssize_t got;
     while ((got = ::read(wakeRead_, codes, sizeof codes)) > 0) {
         for (ssize_t i = 0; i < got; ++i) {
-            (codes[i] == 'w'   ? signals.resize
-             : codes[i] == 'r' ? signals.redraw
-                               : signals.close) = true;
+            switch (codes[i]) {
+            case resized:
+                signals.resize = true;
+                break;
+            case continued:
+                signals.redraw = true;
+                break;
+            default:
+                signals.close = true;
+                break;
+            }
         }
     }
     if (inputGone_ && !hangUpReported_) {

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "rect.h"
+#include "screen/terminal/colour_mode.h"
+#include "screen/terminal/terminal_query.h"
 
 namespace standin {
 
@@ -27,15 +30,33 @@ bool TerminalScreen::mayRunHere(std::string& whyNot) {
 }
 
 std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
+    if (!TerminalDevice::available(whyNot)) {
+        return nullptr;
+    }
+    // Said while the terminal is still the shell's, so that it stays readable.
+    const ColourChoice colours = chooseColourMode(gatherColourEvidence());
+    if (!colours.warning.empty()) {
+        std::fprintf(stderr, "%s\n", colours.warning.c_str());
+    }
     std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
     if (!device) {
         return nullptr;
     }
-    return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(device)));
+    return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(device), colours.mode));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device)
-    : device_(std::move(device)), encoder_(colourModeFor(std::getenv("COLORTERM"))) {
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMode colours)
+    : device_(std::move(device)), encoder_(colours) {
+    // A terminal that answers nothing delays the start by no more than this.
+    constexpr int answerWait = 100;
+    earlyInput_ = device_->ask(terminalQuestions(), allAnswered, answerWait);
+    const TerminalAnswers answers = takeAnswers(earlyInput_);
+    synchronizedOutput_ = answers.synchronizedOutput;
+    device_->setSynchronizedOutput(synchronizedOutput_);
+    if (answers.blockColumns && *answers.blockColumns > 1) {
+        composer_.useNarrowGlyphs(); // East Asian ambiguous characters drawn wide
+        encoder_.useBlanksOnly();
+    }
     readSize(false);
     refresh();
 }
@@ -94,8 +115,12 @@ void TerminalScreen::readSize(bool reportChange) {
 }
 
 void TerminalScreen::centre(const WindowState& state) {
-    const LONG dx = ((layout_.width() - rectWidth(state.outer)) >> 1) - state.outer.left;
-    const LONG dy = ((layout_.height() - rectHeight(state.outer)) >> 1) - state.outer.top;
+    moveBy(state, ((layout_.width() - rectWidth(state.outer)) >> 1) - state.outer.left,
+           ((layout_.height() - rectHeight(state.outer)) >> 1) - state.outer.top);
+}
+
+void TerminalScreen::moveBy(const WindowState& state, LONG dx, LONG dy) {
+    dy = evenVerticalMove(state.client.top, state.client.bottom, dy, layout_.factor, layout_.rows);
     if (dx == 0 && dy == 0) {
         return;
     }
@@ -125,6 +150,11 @@ void TerminalScreen::updateWindow(const WindowState& window) {
     shown->state = window;
     shown->title = decodeUtf8(window.title);
     stale_ = true;
+    if (!shown->placed && window.visible && window.form == WindowForm::Framed) {
+        // Onto whole cells, as a window manager places a window shown for the first time.
+        shown->placed = true;
+        moveBy(window, 0, 0);
+    }
 }
 
 void TerminalScreen::removeWindow(std::uintptr_t id) {
@@ -158,10 +188,16 @@ void TerminalScreen::refresh() {
         return;
     }
     composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
-    std::string frame;
+    // Where the terminal takes it, the frame shows only once it has come whole.
+    constexpr std::string_view beginFrame = "\x1b[?2026h", endFrame = "\x1b[?2026l";
+    std::string frame(synchronizedOutput_ ? beginFrame : "");
+    const std::size_t start = frame.size();
     encoder_.encode(grid_, frame);
     stale_ = false;
-    if (!frame.empty()) {
+    if (frame.size() > start) {
+        if (synchronizedOutput_) {
+            frame += endFrame;
+        }
         device_->send(std::move(frame));
     }
 }
@@ -179,7 +215,9 @@ void TerminalScreen::takeInput() {
         pending_.push_back(close);
     }
     decoded_.clear();
-    const std::string bytes = device_->read();
+    std::string bytes = std::move(earlyInput_);
+    earlyInput_.clear();
+    bytes += device_->read();
     if (!bytes.empty()) {
         decoder_.feed(bytes, ticks(), decoded_);
     }
@@ -264,10 +302,11 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
 void TerminalScreen::waitEvent() {
     keyBudget_ = keysPerFrame;
     for (;;) {
-        refresh();
         if (pending_.empty()) {
             takeInput();
         }
+        // After the input: a resize that leaves the desktop's size as it was is drawn too.
+        refresh();
         if (!pending_.empty()) {
             return;
         }

@@ -46,13 +46,16 @@ class TerminalScreen final : public Screen {
     std::uint32_t ticks() override;
 
   private:
-    explicit TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device);
+    TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device, terminal::ColourMode colours);
     terminal::ShownWindow* findWindow(std::uintptr_t id);
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
     void readSize(bool reportChange);
     // Moves a framed window to the middle of the desktop, unless it is there.
     void centre(const WindowState& state);
+    // Moves a framed window by about (dx, dy): its client area onto whole cells, so that the
+    // picture's margins inside the frame are even.
+    void moveBy(const WindowState& state, LONG dx, LONG dy);
     // Centres the windows that were restored from covering a screen that has changed since.
     void placeRestoredWindows();
     // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
@@ -71,6 +74,8 @@ class TerminalScreen final : public Screen {
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
     std::deque<InputEvent> pending_;
     std::vector<terminal::TerminalInput> decoded_;
+    std::string earlyInput_;          // what came with the terminal's answers at the start
+    bool synchronizedOutput_ = false; // frames are wrapped in synchronized output (mode 2026)
     bool active_ = true; // the window system activates the program when its first window shows
     bool stale_ = true;  // the terminal does not show the desktop as it is now
     int keyBudget_ = 2;  // key presses the program may still take before its next frame

@@ -1,0 +1,124 @@
+// The choice of colour mode. In order: the user's override; GNU screen (STY, or a TERM of
+// screen outside tmux), which cannot parse 24-bit colour sequences whatever the terminal around
+// it can, gets 256; COLORTERM truecolor or 24bit; the terminfo entry's RGB or Tc flag; 256
+// colours where the entry says so, inside tmux (which always takes them) and in xterm (which
+// always has them, whatever TERM says); 16 where the entry says fewer, or TERM is the Linux
+// console; 256 otherwise.
+#include "screen/terminal/colour_mode.h"
+
+#include <cstdlib>
+
+#if STANDIN_HAVE_TERMINFO
+#include <curses.h>
+#include <term.h>
+#endif
+
+namespace standin::terminal {
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::optional<TerminfoColours> readTerminfo(const std::string& term) {
+#if STANDIN_HAVE_TERMINFO
+    if (term.empty()) {
+        return std::nullopt;
+    }
+    TERMINAL* before = cur_term;
+    int error = 0;
+    if (setupterm(term.c_str(), -1, &error) != OK) {
+        return std::nullopt;
+    }
+    TerminfoColours colours;
+    colours.colours = tigetnum(const_cast<char*>("colors"));
+    if (colours.colours < 0) {
+        colours.colours = -1;
+    }
+    colours.directRgb =
+        tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
+    TERMINAL* read = set_curterm(before);
+    del_curterm(read);
+    return colours;
+#else
+    (void)term;
+    return std::nullopt;
+#endif
+}
+
+} // namespace
+
+ColourChoice chooseColourMode(const ColourEvidence& e) {
+    ColourChoice choice;
+    if (!e.override.empty()) {
+        if (e.override == "24bit" || e.override == "truecolor") {
+            return {ColourMode::TrueColour, std::string(colourOverrideVariable) + " asks for it",
+                    ""};
+        }
+        if (e.override == "256") {
+            return {ColourMode::Palette256, std::string(colourOverrideVariable) + " asks for it",
+                    ""};
+        }
+        if (e.override == "16") {
+            return {ColourMode::Palette16, std::string(colourOverrideVariable) + " asks for it",
+                    ""};
+        }
+        choice.warning = std::string(colourOverrideVariable) + "=" + e.override +
+                         " names no colour mode (24bit, 256 or 16); deciding from the terminal";
+    }
+    const bool inScreen =
+        !e.screenWindow.empty() || (e.tmux.empty() && startsWith(e.term, "screen"));
+    const bool fewColours = e.terminfo && e.terminfo->colours >= 0 && e.terminfo->colours < 256;
+    auto decided = [&](ColourMode mode, std::string reason) {
+        choice.mode = mode;
+        choice.reason = std::move(reason);
+        return choice;
+    };
+    if (inScreen) {
+        return decided(ColourMode::Palette256,
+                       "GNU screen takes no 24-bit colour (it converts 256 for its terminal)");
+    }
+    if (e.colorterm == "truecolor" || e.colorterm == "24bit") {
+        return decided(ColourMode::TrueColour, "COLORTERM is " + e.colorterm);
+    }
+    if (e.terminfo && e.terminfo->directRgb) {
+        return decided(ColourMode::TrueColour, "the terminfo entry of " + e.term + " has RGB");
+    }
+    if (e.terminfo && e.terminfo->colours >= 256) {
+        return decided(ColourMode::Palette256, "the terminfo entry of " + e.term + " has " +
+                                                   std::to_string(e.terminfo->colours) +
+                                                   " colours");
+    }
+    if (!e.tmux.empty()) {
+        return decided(ColourMode::Palette256, "tmux takes 256 colours");
+    }
+    if (!e.xtermVersion.empty()) {
+        return decided(ColourMode::Palette256, "xterm has 256 colours");
+    }
+    if (e.term == "linux" || fewColours) {
+        return decided(ColourMode::Palette16,
+                       e.term == "linux" ? "the Linux console"
+                                         : "the terminfo entry of " + e.term + " has " +
+                                               std::to_string(e.terminfo->colours) + " colours");
+    }
+    return decided(ColourMode::Palette256, "nothing says more or fewer");
+}
+
+ColourEvidence gatherColourEvidence() {
+    ColourEvidence evidence;
+    evidence.override = variable(colourOverrideVariable);
+    evidence.colorterm = variable("COLORTERM");
+    evidence.term = variable("TERM");
+    evidence.screenWindow = variable("STY");
+    evidence.tmux = variable("TMUX");
+    evidence.xtermVersion = variable("XTERM_VERSION");
+    evidence.terminfo = readTerminfo(evidence.term);
+    return evidence;
+}
+
+} // namespace standin::terminal

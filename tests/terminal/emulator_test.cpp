@@ -1,0 +1,326 @@
+// The built demo in the terminal emulators people use, each on a private X server (Xvfb): the
+// colours it chooses there, seen in a screenshot of the emulator's window; Alt+Enter as that
+// emulator sends it; Escape ending it with exit code 0. xterm is started with its own binding of
+// Alt+Return removed and without metaSendsEscape, so that Alt comes as the eighth bit; kitty and
+// alacritty draw with OpenGL, here in software.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "raster/stretch.h"
+#include "screen/terminal/colour.h"
+#include "screen/terminal/layout.h"
+#include "support/processes.h"
+#include "support/x_session.h"
+#include "terminal/frame_sequence.h"
+
+namespace demo_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Expect { TrueColour, Palette };
+
+struct Emulator {
+    const char* name;
+    const char* program;
+    std::vector<std::string> options;       // before the command to run
+    std::vector<std::string> commandPrefix; // what runs the command: "-e" and the like
+    Expect colours;
+};
+
+void PrintTo(const Emulator& e, std::ostream* os) {
+    *os << e.name;
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+pid_t ChildNamed(int parent, const std::string& name) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    for (int child = 0; children >> child;) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) {
+            return child;
+        }
+    }
+    return -1;
+}
+
+int ReadNumber(const std::string& path) {
+    std::ifstream in(path);
+    int value = -1;
+    return in >> value ? value : -1;
+}
+
+// The colours of the pixels in the middle half of `area`: how many differ, and the share that
+// are entries of the 256-colour palette (16..255).
+struct MiddleColours {
+    std::size_t distinct = 0;
+    double paletteShare = 0;
+};
+MiddleColours ColoursInTheMiddle(const PngImage& image, const Geometry& area) {
+    std::set<std::uint32_t> palette, seen;
+    for (int index = 16; index < 256; ++index) {
+        palette.insert(standin::terminal::paletteColour(index));
+    }
+    long inPalette = 0, all = 0;
+    for (int y = area.y + area.height / 4; y < area.y + 3 * area.height / 4; ++y) {
+        for (int x = area.x + area.width / 4; x < area.x + 3 * area.width / 4; ++x) {
+            const std::uint32_t rgb = image.pixels[std::size_t(y) * image.width + x] & 0xFFFFFF;
+            inPalette += palette.count(rgb);
+            seen.insert(rgb);
+            ++all;
+        }
+    }
+    return {seen.size(), all ? double(inPalette) / double(all) : 0};
+}
+
+class EmulatorTest : public ::testing::TestWithParam<Emulator> {
+  protected:
+    void SetUp() override {
+        const Emulator& e = GetParam();
+        if (std::system(("command -v " + std::string(e.program) + " >/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << e.program
+                         << " is not installed (scripts/install-deps --tests installs it)";
+        }
+        const std::string folder = FreshRunDirectory(TERMINAL_TESTS_DIR);
+        session_ = std::make_unique<XSession>(folder, 1280, 800, false);
+        ASSERT_TRUE(session_->ok()) << session_->failure();
+        shellFile_ = folder + "/shell";
+        statusFile_ = folder + "/status";
+        // The demo without a display, so that it takes the terminal; the shell around it tells
+        // its process id and keeps the demo's exit status.
+        const std::string inner = "echo $$ > " + Quote(shellFile_) +
+                                  "; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(DEMO_PROGRAM) +
+                                  "; echo $? > " + Quote(statusFile_) + "; exec sleep 100000";
+        std::vector<std::string> arguments = e.options;
+        arguments.insert(arguments.end(), e.commandPrefix.begin(), e.commandPrefix.end());
+        arguments.insert(arguments.end(), {"sh", "-c", inner});
+        // Nothing of the test's own terminal: the emulator says what it is.
+        launched_ = std::chrono::steady_clock::now();
+        emulator_ = session_->StartProgram(
+            e.program, arguments, std::string(e.name) + ".log",
+            {"COLORTERM", "TMUX", "STY", "TERM", "DEMO_TERMINAL_COLOURS", "XTERM_VERSION",
+             "LIBGL_ALWAYS_SOFTWARE=1", "XDG_CONFIG_HOME=" + folder});
+        const bool started = WaitUntil(
+            [&] {
+                const int shell = ReadNumber(shellFile_);
+                demo_ = shell > 0 ? ChildNamed(shell, "demo") : -1;
+                return demo_ > 0 || session_->ExitCode(emulator_).has_value();
+            },
+            60s);
+        if (demo_ <= 0) {
+            const std::string log = ReadFile(folder + "/" + e.name + ".log");
+            if (session_->ExitCode(emulator_).has_value()) {
+                GTEST_SKIP() << e.program << " cannot start on this machine; it said: " << log;
+            }
+            FAIL() << "the demo did not start in " << e.program << (started ? "" : " in time")
+                   << "; " << e.program << " said: " << log;
+        }
+        const bool windowShown = WaitUntil(
+            [&] {
+                windows_ = session_->VisibleWindows("--pid " + std::to_string(emulator_));
+                return !windows_.empty();
+            },
+            30s);
+        ASSERT_TRUE(windowShown) << "no window of " << e.program;
+        const auto geometry = session_->WindowGeometry(windows_.front());
+        ASSERT_TRUE(geometry.has_value());
+        area_ = *geometry;
+    }
+
+    void TearDown() override {
+        if (demo_ > 0 && ReadNumber(statusFile_) < 0) {
+            kill(demo_, SIGKILL);
+        }
+    }
+
+    PngImage Screenshot(const std::string& name) {
+        PngImage image;
+        EXPECT_TRUE(session_->Screenshot(image, name)) << "no screenshot";
+        return image;
+    }
+
+    std::uint32_t Pixel(const PngImage& image, int x, int y) {
+        return image.pixels[std::size_t(area_.y + y) * image.width + std::size_t(area_.x + x)];
+    }
+
+    // The keys typed into the emulator's window, once it has the focus (and has told the demo).
+    void Keys(const std::string& keys) {
+        session_->Tool("xdotool windowfocus --sync " + windows_.front());
+        session_->Tool("xdotool sleep 0.3 key --delay 50 " + keys);
+    }
+
+    std::unique_ptr<XSession> session_;
+    std::chrono::steady_clock::time_point launched_; // before the demo started
+    pid_t emulator_ = -1;
+    pid_t demo_ = -1;
+    std::string shellFile_, statusFile_;
+    std::vector<std::string> windows_;
+    Geometry area_;
+};
+
+TEST_P(EmulatorTest, ChoosesItsColoursTakesAltEnterAndEndsOnEscape) {
+    const Emulator& e = GetParam();
+    // The picture comes, in the middle of the window, in the colours chosen.
+    PngImage image;
+    MiddleColours middle;
+    const bool chosen = WaitUntil(
+        [&] {
+            image = Screenshot("framed");
+            middle = ColoursInTheMiddle(image, area_);
+            // Where a font draws the half blocks, their edges are smoothed into colours of
+            // their own: some pixels of a 256-colour picture are not in the palette, and a few
+            // of a 24-bit one are.
+            return middle.distinct >= 30 &&
+                   (e.colours == Expect::Palette ? middle.paletteShare > 0.75
+                                                 : middle.paletteShare < 0.3);
+        },
+        20s);
+    EXPECT_TRUE(chosen) << (e.colours == Expect::Palette ? "not the 256-colour palette"
+                                                         : "not 24-bit colour")
+                        << ": " << middle.distinct << " colours in the middle, "
+                        << int(middle.paletteShare * 100) << "% of its pixels in the palette";
+
+    // Alt+Enter covers the margin beside the window, which showed the terminal's background.
+    const int marginX = area_.width / 40 + 4, marginY = area_.height / 40 + 4;
+    const std::uint32_t background = Pixel(image, marginX, marginY);
+    Keys("alt+Return");
+    const bool full = WaitUntil(
+        [&] { return Pixel(Screenshot("full-screen"), marginX, marginY) != background; }, 10s);
+    EXPECT_TRUE(full) << "Alt+Enter did not fill the terminal";
+
+    Keys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return ReadNumber(statusFile_) >= 0; }, 20s)) << "still running";
+    EXPECT_EQ(ReadNumber(statusFile_), 0);
+}
+
+const std::vector<std::string> kXtermOptions = {
+    "-fa", "DejaVu Sans Mono", "-fs", "7", "-geometry", "100x30",
+    // No full-screen action of its own on Alt+Return, and Alt as the eighth bit.
+    "-xrm", "XTerm*omitTranslation: fullscreen", "-xrm", "XTerm*metaSendsEscape: false", "-xrm",
+    "XTerm*eightBitInput: true"};
+
+INSTANTIATE_TEST_SUITE_P(
+    , EmulatorTest,
+    ::testing::Values(Emulator{"xterm", "xterm", kXtermOptions, {"-e"}, Expect::Palette},
+                      Emulator{"kitty",
+                               "kitty",
+                               {"--config", "NONE", "-o", "linux_display_server=x11", "-o",
+                                "font_size=7", "-o", "remember_window_size=no", "-o",
+                                "initial_window_width=100c", "-o", "initial_window_height=30c"},
+                               {},
+                               Expect::TrueColour},
+                      Emulator{"alacritty",
+                               "alacritty",
+                               {"-o", "font.size=7", "-o", "window.dimensions.columns=100", "-o",
+                                "window.dimensions.lines=30"},
+                               {"-e"},
+                               Expect::TrueColour}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whether two colours differ by at most 2 in each channel, as OpenGL's rounding may.
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A large frame in full screen, 264x76 cells, never shown torn: every screenshot of a series
+// taken while the demo animates shows one of its frames whole (kitty takes synchronized output).
+class WholeFramesTest : public EmulatorTest {};
+
+TEST_P(WholeFramesTest, EveryScreenshotShowsOneFrameWhole) {
+    constexpr int kColumns = 264, kRows = 76;
+    // The cells from the window's top left; kitty may leave a pixel or so over at the edges.
+    const int cellWidth = area_.width / kColumns, cellHeight = area_.height / kRows;
+    ASSERT_GE(cellHeight, 4) << "cells too small to tell their halves";
+    Keys("alt+Return");
+    // The whole terminal shows the picture: a desktop of kColumns x 2 kRows half-cells at the
+    // factor the screen fits a framed window at, each half-cell the stretch's pixel.
+    const int factor = standin::terminal::fittingFactor(
+        kColumns, kRows, standin::terminal::referenceClient(kColumns, kRows));
+    const int width = kColumns * factor, height = 2 * kRows * factor;
+    auto wrongHalfCells = [&](const PngImage& image, const std::vector<std::uint32_t>& frame) {
+        int wrong = 0;
+        for (int y = 0; y < 2 * kRows; ++y) {
+            const int py = (y / 2) * cellHeight + (y % 2 ? 3 * cellHeight / 4 : cellHeight / 4);
+            const int sy = standin::raster::nearestSource(standin::terminal::samplePixel(y, factor),
+                                                          200, height);
+            for (int x = 0; x < kColumns; ++x) {
+                const int sx = standin::raster::nearestSource(
+                    standin::terminal::samplePixel(x, factor), 320, width);
+                const std::uint32_t shown = Pixel(image, x * cellWidth + cellWidth / 2, py);
+                wrong += !Near(shown, frame[std::size_t(sy) * 320 + std::size_t(sx)]);
+            }
+        }
+        return wrong;
+    };
+    FrameSequence sequence;
+    std::vector<std::vector<std::uint32_t>> frames; // rendered as far as needed
+    const int allowed = 2 * kColumns * kRows / 500;
+    int lastShown = 0, whole = 0, full = 0;
+    for (int shot = 0; shot < 12; ++shot) {
+        const PngImage image = Screenshot("shot-" + std::to_string(shot));
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - launched_);
+        // Frames are at least 10 ms apart, and go only forward: the search begins at the one
+        // shown last.
+        const int mostFrames = int(elapsed.count() / 10) + 20;
+        int fewest = 1 << 30, found = -1;
+        for (int k = lastShown; k < mostFrames && found < 0; ++k) {
+            while (int(frames.size()) <= k) {
+                frames.push_back(sequence.Next());
+            }
+            const int wrong = wrongHalfCells(image, frames[std::size_t(k)]);
+            fewest = std::min(fewest, wrong);
+            found = wrong <= allowed ? k : -1;
+        }
+        // Until the full screen has been drawn the window shows the framed one.
+        const bool filled = Pixel(image, 2, 2) != Pixel(image, area_.width / 2, 2) ||
+                            (Pixel(image, 2, 2) & 0xFFFFFF) != 0;
+        if (found < 0 && full == 0 && !filled) {
+            continue;
+        }
+        ++full;
+        EXPECT_GE(found, 0) << "screenshot " << shot << " shows no frame whole: " << fewest
+                            << " half-cells differ from the nearest of frames " << lastShown
+                            << " to " << mostFrames;
+        if (found >= 0) {
+            lastShown = found;
+            ++whole;
+        }
+    }
+    EXPECT_GE(whole, 8) << "too few screenshots showed the full screen";
+    Keys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return ReadNumber(statusFile_) >= 0; }, 20s)) << "still running";
+}
+
+INSTANTIATE_TEST_SUITE_P(, WholeFramesTest,
+                         ::testing::Values(Emulator{
+                             "kitty",
+                             "kitty",
+                             {"--config", "NONE", "-o", "linux_display_server=x11", "-o",
+                              "font_size=3", "-o", "remember_window_size=no", "-o",
+                              "initial_window_width=264c", "-o", "initial_window_height=76c"},
+                             {},
+                             Expect::TrueColour}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace demo_test
