@@ -30,6 +30,7 @@ mergeInto(LibraryManager.library, {
     listeners: [],
     wantsFullScreen: false, // a window covers the screen, so the page asked for full screen
     touched: false,         // the user has touched the page: the on-screen keys are offered
+    altsDown: null,         // a Set: the codes of the Alt keys reported down and not up
     keysTimer: 0,
 
     // The smallest desktop: room for the program's framed 640x480 window with a margin.
@@ -111,10 +112,25 @@ mergeInto(LibraryManager.library, {
       if (usedByProgram) {
         event.preventDefault();
       }
+      var code = String(event.code || ''), key = String(event.key || '');
       // Keys held while the focus leaves stay down for the program, as on Windows: the page
-      // reports only the presses and releases it is told of.
-      Desktop.pushKey(down, String(event.code || ''), String(event.key || ''), event.altKey,
-                      event.isComposing || event.keyCode === 229);
+      // reports only the presses and releases it is told of. Alt is the exception the browser
+      // allows: every key event says whether it is held, so an Alt that went up elsewhere goes
+      // up before the next key, which then comes without it as on Windows.
+      if (!event.altKey && key !== 'Alt') {
+        Desktop.altsDown.forEach(function(altCode) {
+          Desktop.pushKey(false, altCode, 'Alt', false, false);
+        });
+        Desktop.altsDown.clear();
+      }
+      if (key === 'Alt') {
+        if (down) {
+          Desktop.altsDown.add(code);
+        } else {
+          Desktop.altsDown.delete(code);
+        }
+      }
+      Desktop.pushKey(down, code, key, event.altKey, event.isComposing || event.keyCode === 229);
     },
 
     // The on-screen keys send what the keyboard would.
@@ -219,7 +235,8 @@ mergeInto(LibraryManager.library, {
     makeWindow: function(id) {
       // draw, which follows at once, shows it and gives it its frame.
       var element = Desktop.make('div', 'demo-window', 'position:absolute', Desktop.screen);
-      var title = Desktop.make('div', 'demo-title', 'position:absolute;display:flex;' +
+      // Above the client area, which the close button's touch square may reach into.
+      var title = Desktop.make('div', 'demo-title', 'position:absolute;z-index:1;display:flex;' +
           'align-items:center;' + Desktop.captionStyle +
           'font:bold 12px/1 system-ui,sans-serif;user-select:none', element);
       var text = Desktop.make('span', 'demo-title-text', 'flex:1;padding:0 4px;' +
@@ -353,8 +370,10 @@ mergeInto(LibraryManager.library, {
         'px;height:' + Desktop.size.height + 'px', Desktop.view);
     Desktop.keys = Desktop.makeKeys();
     Desktop.windows = new Map();
+    Desktop.altsDown = new Set();
     Desktop.scale = 1;
     Desktop.touched = false;
+    Desktop.keysTimer = 0;
     Desktop.wantsFullScreen = false;
     Desktop.channel = new MessageChannel();
     Desktop.channel.port1.onmessage = Desktop.wake;
@@ -366,12 +385,18 @@ mergeInto(LibraryManager.library, {
     // A new viewport, full screen or not, changes the view alone: the program's desktop stays.
     Desktop.listen(window, 'resize', Desktop.fit);
     Desktop.listen(document, 'fullscreenchange', Desktop.fit);
-    Desktop.listen(Desktop.view, 'pointerdown', function(event) {
+    // After the tap, not during it: the strip the keys take the first time moves the desktop,
+    // and the tap's click must find what was under the finger.
+    Desktop.listen(Desktop.view, 'pointerup', function(event) {
       if (event.pointerType === 'touch' || event.pointerType === 'pen') {
-        Desktop.showKeys();
+        setTimeout(Desktop.showKeys, 0);
       }
     }, true);
-    Desktop.fit();
+    if (navigator.maxTouchPoints > 0) {
+      Desktop.showKeys(); // a touch screen has them from the start
+    } else {
+      Desktop.fit();
+    }
     // The window system makes the program active when its first window shows; a page opened
     // in the background starts inactive.
     Desktop.checkActive();
