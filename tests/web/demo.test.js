@@ -7,6 +7,7 @@ import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 
 import {
@@ -674,27 +675,38 @@ for (const browserName of Object.keys(browsers)) {
         });
       }
 
-      test('a plain static server is enough: every file comes from the page\'s folder',
+      test('a plain static server is enough: the page is one file, and asks for no other',
            async () => {
         const requests = [];
         const failures = [];
+        // URLs as short as a failure message needs (the program's code is a long data: URL).
+        const short = (url) => (url.length > 80 ? `${url.slice(0, 80)}...` : url);
         const watch = (page) => {
-          page.on('request', (request) => requests.push(request.url()));
+          page.on('request', (request) => requests.push(short(request.url())));
           page.on('response', (response) => {
             if (response.status() >= 400) {
-              failures.push(`${response.status()} ${response.url()}`);
+              failures.push(`${response.status()} ${short(response.url())}`);
             }
           });
-          page.on('requestfailed', (request) => failures.push(request.url()));
+          page.on('requestfailed', (request) => failures.push(short(request.url())));
         };
         await withDemo({width: 1280, height: 800}, {watch}, async (page) => {
           assert.deepEqual(failures, []);
           const origin = session.server.url;
           assert.deepEqual(requests.filter((url) => !url.startsWith(origin) &&
                                                     !url.startsWith('data:')), []);
-          const files = [...new Set(requests.map((url) => url.slice(origin.length)))].sort();
-          assert.deepEqual(files, ['', 'demo.js', 'demo.wasm']);
+          const files = [...new Set(requests.filter((url) => url.startsWith(origin))
+                                        .map((url) => url.slice(origin.length)))].sort();
+          assert.deepEqual(files, ['']);
           assert.equal(await page.evaluate(() => crossOriginIsolated), false);
+        });
+      });
+
+      test('the page opened from a file:// address runs too', async () => {
+        await withDemo({width: 1280, height: 800},
+                       {url: pathToFileURL(join(webFolder, 'index.html')).href},
+                       async (page) => {
+          assert.equal((await readWindow(page)).titleText, title);
         });
       });
     });
@@ -705,7 +717,7 @@ describe('the tests\' static server', () => {
   // The folder may be named with or without a trailing separator; nothing outside it is served.
   const cases = [
     {path: '/', status: 200},
-    {path: '/demo.js', status: 200},
+    {path: '/index.html', status: 200},
     {path: '/../harness.js', status: 404},
     {path: '/..%2f..%2fREADME.md', status: 403},
     {path: '/missing.js', status: 404},

@@ -100,7 +100,7 @@ function xCommand(env, command, args) {
 
 // One browser, headful on a display of its own, and the page's server.
 export async function startBrowser(name) {
-  if (!existsSync(resolve(webFolder, 'demo.wasm'))) {
+  if (!existsSync(resolve(webFolder, 'index.html'))) {
     throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
   }
   const display = await startDisplay();
@@ -171,9 +171,10 @@ async function clickIntoPage(session, page) {
 // A fresh page with the demo running, in a browser context of its own (a new profile's worth of
 // storage). With `viewport` ({width, height, deviceScaleFactor, isMobile, hasTouch}) the page is
 // shown at that size; without, it has its window's. `before` runs in the page before any of its
-// scripts, with `beforeArgument`; `watch` sees the page before it loads.
+// scripts, with `beforeArgument`; `watch` sees the page before it loads. `url` is the server's
+// page unless given.
 export async function openDemo(session, viewport,
-                               {before, beforeArgument, watch, presents = 3} = {}) {
+                               {before, beforeArgument, watch, url, presents = 3} = {}) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
@@ -186,7 +187,7 @@ export async function openDemo(session, viewport,
     await page.evaluateOnNewDocument(before, beforeArgument);
   }
   watch?.(page);
-  await page.goto(session.server.url);
+  await page.goto(url ?? session.server.url);
   if (presents > 0) {
     await waitForPresents(page, presents);
   }
