@@ -11,7 +11,7 @@ import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 
 import {
-  browsers, click, openDemo, pauseShown, readWindow, renderFrame, startBrowser, title,
+  afterRendering, browsers, click, openDemo, pauseShown, readWindow, renderFrame, startBrowser, title,
   waitFor, waitForEnd, waitForForm, waitForPresents, waitUntilAsleep, webFolder,
 } from './harness.js';
 import {serve} from './static_server.js';
@@ -362,9 +362,10 @@ for (const browserName of Object.keys(browsers)) {
           await waitFor(page, () => !!document.fullscreenElement &&
                             outerWidth === screen.width && innerHeight === screen.height,
                         undefined, () => readWindow(page).then(JSON.stringify));
-          // It holds: nothing leaves it for two seconds of frames.
+          // It holds for 200 frames, at least 2 s (a frame takes at least 10 ms).
           const presents = await page.evaluate(() => demo.presents);
-          await waitForPresents(page, presents + 150);
+          await waitForPresents(page, presents + 200);
+          await afterRendering(page);
           const full = await readWindow(page);
           assert.deepEqual(await page.evaluate(() => window.fullScreenChanges), [true]);
           assert.equal(full.form, 'covers-screen');
@@ -391,6 +392,7 @@ for (const browserName of Object.keys(browsers)) {
           await waitFor(page, (w) => !document.fullscreenElement && innerWidth === w,
                         framed.viewport[0], () => readWindow(page).then(JSON.stringify));
           await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+          await afterRendering(page);
           const back = await readWindow(page);
           assert.deepEqual(back.outer, framed.outer);
           assert.deepEqual(back.picture, framed.picture);
@@ -416,6 +418,7 @@ for (const browserName of Object.keys(browsers)) {
           await waitFor(page, () => !document.fullscreenElement && innerHeight < screen.height,
                         undefined, () => readWindow(page).then(JSON.stringify));
           await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+          await afterRendering(page);
           const left = await readWindow(page);
           assert.equal(left.form, 'covers-screen');
           assert.ok(left.desktop.left >= 0 && left.desktop.top >= 0 &&
@@ -495,6 +498,8 @@ for (const browserName of Object.keys(browsers)) {
                             .opacity === '1');
           await (await page.$('.demo-key[aria-label="Alt+Enter"]')).tap();
           await waitForForm(page, 'framed');
+          await waitFor(page, () => !document.fullscreenElement);
+          await afterRendering(page);
           assert.equal((await readKeys(page)).overPicture, false);
           await (await page.$('.demo-key[aria-label="Escape"]')).tap();
           const end = await waitForEnd(page);
@@ -508,6 +513,99 @@ for (const browserName of Object.keys(browsers)) {
           assert.equal((await waitForEnd(page)).exitCode, 0);
         });
       });
+    });
+
+    describe('bad input', () => {
+      // A fixed pseudo-random sequence (so that a failure repeats) of resizes, orientation
+      // changes, full-screen changes made by the browser, Alt+Enter, taps and keys; after each
+      // step the page must be consistent.
+      for (const seed of [16, 27, 38]) {
+        const random = ((state) => () => {
+          state = (state + 0x6d2b79f5) | 0;
+          let t = Math.imul(state ^ (state >>> 15), 1 | state);
+          t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+          return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+        })(seed);
+        const pick = (list) => list[Math.floor(random() * list.length)];
+        // Touch stays on throughout: a browser reloads the page when it is switched.
+        const sizes = [[390, 844], [844, 390], [1024, 768], [500, 400], [1280, 800], [320, 480]];
+        const steps = [
+          async (page) => {
+            const [width, height] = pick(sizes);
+            // A window in full screen is not resized (Firefox's driver waits for ever for it).
+            if (await page.evaluate(() => !!document.fullscreenElement)) {
+              return 'no resize in full screen';
+            }
+            await page.setViewport({width, height, hasTouch: true, isLandscape: width > height});
+            return `viewport ${width}x${height}`;
+          },
+          async (page) => {
+            await page.keyboard.down('Alt');
+            await page.keyboard.press('Enter');
+            await page.keyboard.up('Alt');
+            return 'Alt+Enter';
+          },
+          async (page) => {
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+            return 'the browser leaves full screen';
+          },
+          async (page) => {
+            const [x, y] = await page.evaluate((rx, ry) => [Math.floor(rx * innerWidth),
+                                                             Math.floor(ry * innerHeight)],
+                                               random(), random());
+            // Not the close button or the Esc key: those end the demo.
+            const ends = await page.evaluate(([px, py]) => !!document.elementFromPoint(px, py)
+                ?.closest('.demo-close, .demo-key[aria-label="Escape"]'), [x, y]);
+            if (!ends) {
+              await page.touchscreen.tap(x, y);
+            }
+            return ends ? 'no tap' : `tap at ${x},${y}`;
+          },
+          async (page) => {
+            // Not Tab or F1: they are the browser's, which may take the focus from the page.
+            const key = pick(['KeyA', 'KeyZ', 'ArrowLeft', 'Enter', 'AltLeft', 'Digit1']);
+            await page.keyboard.press(key);
+            return `key ${key}`;
+          },
+        ];
+
+        test(`40 steps of resizes, full-screen changes, taps and keys (seed ${seed}) leave the ` +
+             'page consistent', async () => {
+          await withDemo({width: 390, height: 844, hasTouch: true}, {}, async (page) => {
+            const first = await readWindow(page);
+            const done = [];
+            for (let step = 0; step < 40; step++) {
+              done.push(await pick(steps)(page).catch((error) => {
+                throw new Error(`after ${done.join(', ')}, the next step: ${error.message}`);
+              }));
+              await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3)
+                  .catch((error) => {
+                    throw new Error(`after ${done.join(', ')}: ${error.message}`);
+                  });
+              await afterRendering(page);
+              const w = await readWindow(page);
+              const seen = `after ${done.join(', ')}: ${JSON.stringify(w)}`;
+              assert.equal(w.count, 1, seen);
+              assert.equal(await page.evaluate(() => demo.state), 'running', seen);
+              assert.deepEqual(w.desktopSize, first.desktopSize, seen);
+              // One scale both ways: nothing is distorted.
+              assert.ok(Math.abs(w.desktop.width / w.desktop.height -
+                                 w.desktopSize[0] / w.desktopSize[1]) < 0.01, seen);
+              assert.ok(w.desktop.left >= -0.01 && w.desktop.top >= -0.01 &&
+                        w.desktop.left + w.desktop.width <= w.viewport[0] + 0.01 &&
+                        w.desktop.top + w.desktop.height <= w.viewport[1] + 0.01, seen);
+              if (w.form === 'framed') {
+                assert.ok(Math.abs(w.picture.width / w.picture.height - 1.6) < 0.02, seen);
+              }
+            }
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+            await waitFor(page, () => !document.fullscreenElement);
+            await page.keyboard.press('Escape');
+            const end = await waitForEnd(page);
+            assert.equal(end.exitCode, 0, `after ${done.join(', ')}`);
+          });
+        });
+      }
     });
 
     describe('the keys', () => {

@@ -210,6 +210,14 @@ export async function waitFor(page, condition, argument, seen) {
   }
 }
 
+// Two of the page's animation frames: the browser has run its rendering steps since, and with
+// them the resize events and observers that place the view after a change of size.
+export async function afterRendering(page) {
+  await page.evaluate(() => new Promise((resolvePromise) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolvePromise));
+  }));
+}
+
 // The program asleep in its wait for input, as an inactive program is: no frames come until the
 // page has an event for it.
 export async function waitUntilAsleep(page) {
@@ -285,6 +293,7 @@ export async function readWindow(page) {
       imageRendering: canvas && getComputedStyle(canvas).imageRendering,
       desktop: box(desktop),
       desktopSize: [desktop.offsetWidth, desktop.offsetHeight],
+      view: box(document.querySelector('.demo-view')),
       fullscreenElement: !!document.fullscreenElement,
       viewport: [innerWidth, innerHeight],
       windowOnScreen: [outerWidth, outerHeight],

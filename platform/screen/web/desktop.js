@@ -32,6 +32,7 @@ mergeInto(LibraryManager.library, {
     touched: false,         // the user has touched the page: the on-screen keys are offered
     altsDown: null,         // a Set: the codes of the Alt keys reported down and not up
     keysTimer: 0,
+    viewWatch: null, // a ResizeObserver on the view
 
     // The smallest desktop: room for the program's framed 640x480 window with a margin.
     minimumWidth: 720,
@@ -164,6 +165,7 @@ mergeInto(LibraryManager.library, {
             'font:bold 14px system-ui,sans-serif;color:#000;background:#c0c0c0;' +
             'border:2px solid;border-color:#fff #404040 #404040 #fff', bar);
         button.type = 'button';
+        button.tabIndex = -1; // the keyboard's keys are the program's, Tab and Enter included
         button.textContent = label;
         button.setAttribute('aria-label', name);
         // The program keeps the keyboard's focus; the button takes none.
@@ -220,6 +222,13 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // Fits now and again when the next frame's layout is done: a full-screen change may pass
+    // through sizes that no resize reports.
+    refit: function() {
+      Desktop.fit();
+      requestAnimationFrame(function() { Desktop.fit(); });
+    },
+
     makeView: function() {
       var view = Module['desktop'];
       if (!view) {
@@ -246,6 +255,7 @@ mergeInto(LibraryManager.library, {
           'background:#c0c0c0;border:1px solid;border-color:#fff #404040 #404040 #fff;' +
           'cursor:default;touch-action:manipulation', title);
       close.type = 'button';
+      close.tabIndex = -1;
       close.title = 'Close';
       close.setAttribute('aria-label', 'Close');
       close.textContent = '\u2715';
@@ -322,6 +332,7 @@ mergeInto(LibraryManager.library, {
       var page = document.documentElement;
       if (wanted && !document.fullscreenElement && page.requestFullscreen) {
         page.requestFullscreen({navigationUI: 'hide'}).then(function() {
+          Desktop.refit();
           // Escape reaches the program in full screen too (held, it still leaves).
           if (navigator.keyboard && navigator.keyboard.lock) {
             navigator.keyboard.lock(['Escape']).catch(function() {});
@@ -331,7 +342,7 @@ mergeInto(LibraryManager.library, {
         if (navigator.keyboard && navigator.keyboard.unlock) {
           navigator.keyboard.unlock();
         }
-        document.exitFullscreen().catch(function() {});
+        document.exitFullscreen().then(Desktop.refit, function() {});
       }
     },
 
@@ -383,8 +394,12 @@ mergeInto(LibraryManager.library, {
     Desktop.listen(window, 'blur', Desktop.checkActive);
     Desktop.listen(document, 'visibilitychange', Desktop.checkActive);
     // A new viewport, full screen or not, changes the view alone: the program's desktop stays.
+    // The view's own size is watched, since a browser does not send a resize for every change
+    // of it (Firefox, leaving full screen into an emulated viewport).
+    Desktop.viewWatch = new ResizeObserver(function() { Desktop.fit(); });
+    Desktop.viewWatch.observe(Desktop.view);
     Desktop.listen(window, 'resize', Desktop.fit);
-    Desktop.listen(document, 'fullscreenchange', Desktop.fit);
+    Desktop.listen(document, 'fullscreenchange', Desktop.refit);
     // After the tap, not during it: the strip the keys take the first time moves the desktop,
     // and the tap's click must find what was under the finger.
     Desktop.listen(Desktop.view, 'pointerup', function(event) {
@@ -409,6 +424,7 @@ mergeInto(LibraryManager.library, {
       entry[0].removeEventListener(entry[1], entry[2], entry[3]);
     });
     Desktop.listeners = [];
+    Desktop.viewWatch.disconnect();
     clearTimeout(Desktop.keysTimer);
     Desktop.windows.clear();
     Desktop.screen.remove();
