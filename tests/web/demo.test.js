@@ -1,431 +1,838 @@
-// The demo in Debian's Chromium, served from build-web/ by a plain static server: the window on
-// the page's desktop, its pictures, its keys, focus and size, its end, and bad input and faults.
+// The demo in Debian's Chromium and Firefox ESR, each in real windows on a virtual X server with a
+// window manager, served from build-web/ by a plain static server: the window on the page's
+// desktop, its pictures, full screen, resizes, small and touch screens, its keys, focus and end,
+// and bad input and faults.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 
 import {
-  openDemo, patience, presentsDuring, readWindow, renderFrame, startBrowser, takeFocusFrom, title,
-  waitForEnd, waitForPresents,
+  afterRendering, browsers, click, openDemo, pauseShown, readWindow, renderFrame, startBrowser, title,
+  waitFor, waitForEnd, waitForForm, waitForPresents, waitUntilAsleep, webFolder,
 } from './harness.js';
+import {serve} from './static_server.js';
 
-let session;
-before(async () => {
-  session = await startBrowser();
-});
-after(async () => {
-  await session?.close();
-});
+// The n-th present shows the frame for this clock (the first is drawn on a new device).
+const clockOfPresent = (n) => 5000000 + 15000 * (n - 1);
 
-// Runs `body` with a fresh page of the demo, and closes the page after, also when it fails.
-async function withDemo(width, height, options, body) {
-  const demo = await openDemo(session, width, height, options);
+// render-frame's picture for a clock, as a PNG in base64.
+function referenceFrame(clock, first = false) {
+  const folder = mkdtempSync(join(tmpdir(), 'demo-web-frame-'));
   try {
-    await body(demo.page, demo);
-    assert.deepEqual(demo.errors.map(String), [], 'errors in the page');
+    const out = join(folder, 'frame.png');
+    execFileSync(renderFrame, ['--clock', String(clock), ...(first ? ['--first'] : []),
+                               '--out', out]);
+    return readFileSync(out).toString('base64');
   } finally {
-    await demo.context.close();
+    rmSync(folder, {recursive: true, force: true});
   }
 }
 
-async function waitForForm(page, form) {
-  await page.waitForFunction((f) => document.querySelector('.demo-window')?.dataset.form === f,
-                             form, {timeout: patience});
-}
-
-describe('the window on the page', () => {
-  // The client area is 640x480 on a tall screen (4:3, 5:4) and 640x400 otherwise; on a tall
-  // screen the picture leaves a band of a twelfth of the client height at the top and bottom.
-  const screens = [
-    {name: '16:10', width: 1280, height: 800, client: [640, 400], band: 0},
-    {name: '16:9', width: 1920, height: 1080, client: [640, 400], band: 0},
-    {name: '4:3', width: 1024, height: 768, client: [640, 480], band: 40},
-    {name: '5:4', width: 1280, height: 1024, client: [640, 480], band: 40},
-  ];
-  for (const screen of screens) {
-    test(`a ${screen.name} viewport: the title, the client area, centred, and the picture`,
-         async () => {
-      await withDemo(screen.width, screen.height, {}, async (page) => {
-        const w = await readWindow(page);
-        assert.equal(w.count, 1);
-        assert.equal(w.form, 'framed');
-        assert.ok(w.shown && w.titleShown && w.closeButton);
-        assert.equal(w.titleText, title);
-        assert.deepEqual([w.client.width, w.client.height], screen.client);
-        assert.equal(w.outer.left, (screen.width - w.outer.width) >> 1);
-        assert.equal(w.outer.top, (screen.height - w.outer.height) >> 1);
-        // The frame surrounds the client area, with the title bar above it.
-        assert.ok(w.client.left > w.outer.left && w.client.top > w.outer.top + 10);
-        assert.equal(w.clientBackground, 'rgb(0, 0, 0)');
-        assert.deepEqual(w.pictureSize, [320, 200]);
-        assert.equal(w.imageRendering, 'pixelated');
-        assert.deepEqual(w.picture, {
-          left: w.client.left,
-          top: w.client.top + screen.band,
-          width: screen.client[0],
-          height: screen.client[1] - 2 * screen.band,
-        });
-      });
-    });
-  }
-});
-
-describe('the pictures', () => {
-  // The n-th present shows the frame for clock 5000000 + 15000 (n - 1); the first is drawn on a
-  // new device.
-  const frames = [
-    {present: 1, clock: 5000000, first: true},
-    {present: 2, clock: 5015000},
-    {present: 3, clock: 5030000},
-    {present: 40, clock: 5585000},
-  ];
-
-  test('the canvas shows the frames that render-frame draws for the same clocks', async () => {
-    const folder = mkdtempSync(join(tmpdir(), 'demo-web-frames-'));
-    try {
-      const expected = {};
-      for (const frame of frames) {
-        const out = join(folder, `${frame.present}.png`);
-        execFileSync(renderFrame, ['--clock', String(frame.clock), ...(frame.first ? ['--first'] : []),
-                                   '--out', out]);
-        expected[frame.present] = readFileSync(out).toString('base64');
-      }
-      // The page keeps a copy of the canvas right after each of the presents asked for.
-      const keep = (wanted) => {
-        window.kept = {};
-        addEventListener('demo-present', (event) => {
-          const {count, canvas} = event.detail;
-          if (wanted.includes(count)) {
-            const context = canvas.getContext('2d');
-            window.kept[count] = Array.from(
-                context.getImageData(0, 0, canvas.width, canvas.height).data);
-          }
-        });
-      };
-      const wanted = frames.map((frame) => frame.present);
-      await withDemo(1280, 800, {before: keep, beforeArgument: wanted, presents: Math.max(...wanted)},
-                     async (page) => {
-        for (const frame of frames) {
-          const differences = await page.evaluate(async ([png, present]) => {
-            const image = new Image();
-            image.src = `data:image/png;base64,${png}`;
-            await image.decode();
-            const canvas = document.createElement('canvas');
-            canvas.width = image.width;
-            canvas.height = image.height;
-            const context = canvas.getContext('2d');
-            context.drawImage(image, 0, 0);
-            const want = context.getImageData(0, 0, image.width, image.height).data;
-            const got = window.kept[present];
-            let pixels = 0, far = 0, largest = 0;
-            for (let i = 0; i < want.length; i += 4) {
-              let worst = 0;
-              for (let c = 0; c < 3; c++) {
-                worst = Math.max(worst, Math.abs(want[i + c] - got[i + c]));
-              }
-              pixels += worst > 0;
-              far += worst > 2;
-              largest = Math.max(largest, worst);
-            }
-            return {size: [image.width, image.height], length: got && got.length, pixels, far,
-                    largest};
-          }, [expected[frame.present], frame.present]);
-          assert.deepEqual(differences.size, [320, 200]);
-          assert.equal(differences.length, 320 * 200 * 4, `present ${frame.present} was kept`);
-          // The same rasterizer on both sides: only a rounding in the sine and cosine of the
-          // C libraries could move a triangle's edge by a pixel.
-          assert.ok(differences.far <= 16,
-                    `present ${frame.present}: ${JSON.stringify(differences)}`);
-        }
-      });
-    } finally {
-      rmSync(folder, {recursive: true, force: true});
+// Compares the picture as the screen shows it with `reference` (a PNG in base64, or the canvas
+// itself when null): every device pixel inside the picture must have the colour of the
+// reference's pixel under it, or of one beside it where the stretch rounds a boundary the other
+// way: never a blend, never a distortion.
+async function compareShown(page, reference) {
+  const shot = await page.screenshot({encoding: 'base64'});
+  return page.evaluate(async ([png, referencePng]) => {
+    const decode = async (data) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return {width: image.width, data: context.getImageData(0, 0, image.width, image.height).data,
+              context};
+    };
+    const picture = document.querySelector('canvas.demo-picture');
+    const screenImage = await decode(png);
+    const scale = screenImage.width / innerWidth; // screenshot pixels per CSS pixel
+    const r = picture.getBoundingClientRect();
+    const edges = [r.left, r.top, r.right, r.bottom].map((v) => v * scale);
+    const whole = edges.map(Math.round);
+    // The picture's edges lie on the device's pixels (to the layout's precision).
+    if (edges.some((v, i) => Math.abs(v - whole[i]) > 0.05)) {
+      return {edges};
     }
-  });
-
-  for (const scale of [1.25, 1.5, 2]) {
-    test(`at a device pixel ratio of ${scale} each of the picture's pixels stays a sharp block`,
-         async () => {
-      await withDemo(1280, 800, {deviceScaleFactor: scale}, async (page, {context}) => {
-        // Paused, so that the canvas keeps one picture while it is read and photographed.
-        await takeFocusFrom(page, context);
-        await page.waitForTimeout(200);
-        const shot = (await page.screenshot({scale: 'device'})).toString('base64');
-        const result = await page.evaluate(async (png) => {
-          const picture = document.querySelector('canvas.demo-picture');
-          // Where the picture lies on the device's pixels: its edges lie on them (to the precision
-          // of the layout's units, 1/64 of a pixel).
-          const ratio = devicePixelRatio, r = picture.getBoundingClientRect();
-          const edges = [r.left, r.top, r.right, r.bottom].map((v) => v * ratio);
-          const rounded = edges.map(Math.round);
-          if (edges.some((v, i) => Math.abs(v - rounded[i]) > 0.05)) {
-            return {edges};
+    const source = referencePng ? (await decode(referencePng)).data
+                                : picture.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const [left, top, right, bottom] = whole;
+    const width = right - left, height = bottom - top;
+    const shown = screenImage.context.getImageData(left, top, width, height).data;
+    let blended = 0;
+    // The outermost rows and columns may mix with the frame where the layout's units cannot
+    // hold the device's pixel edges exactly.
+    for (let y = 1; y < height - 1; y++) {
+      for (let x = 1; x < width - 1; x++) {
+        const at = (y * width + x) * 4;
+        const sx = Math.floor((x + 0.5) * 320 / width);
+        const sy = Math.floor((y + 0.5) * 200 / height);
+        let match = false;
+        for (let dy = -1; dy <= 1 && !match; dy++) {
+          for (let dx = -1; dx <= 1 && !match; dx++) {
+            const px = Math.min(319, Math.max(0, sx + dx));
+            const py = Math.min(199, Math.max(0, sy + dy));
+            const from = (py * 320 + px) * 4;
+            match = [0, 1, 2].every((c) => Math.abs(shown[at + c] - source[from + c]) <= 2);
           }
-          const [left, top, right, bottom] = rounded;
-          const source = picture.getContext('2d').getImageData(0, 0, 320, 200).data;
-          const image = new Image();
-          image.src = `data:image/png;base64,${png}`;
-          await image.decode();
-          const width = right - left, height = bottom - top;
-          const work = document.createElement('canvas');
-          work.width = width;
-          work.height = height;
-          const context = work.getContext('2d');
-          context.drawImage(image, -left, -top);
-          const shown = context.getImageData(0, 0, width, height).data;
-          // Each pixel on the screen has the colour of the picture's pixel under it, or of one
-          // beside it where the stretch rounds a boundary the other way: never a blend. (The
-          // outermost rows and columns may mix with the frame where the layout's units cannot
-          // hold the device's pixel edges exactly.)
-          let blended = 0;
-          for (let y = 1; y < height - 1; y++) {
-            for (let x = 1; x < width - 1; x++) {
-              const at = (y * width + x) * 4;
-              const sx = Math.floor((x + 0.5) * 320 / width);
-              const sy = Math.floor((y + 0.5) * 200 / height);
-              let match = false;
-              for (let dy = -1; dy <= 1 && !match; dy++) {
-                for (let dx = -1; dx <= 1 && !match; dx++) {
-                  const px = Math.min(319, Math.max(0, sx + dx));
-                  const py = Math.min(199, Math.max(0, sy + dy));
-                  const from = (py * 320 + px) * 4;
-                  match = [0, 1, 2].every((c) => Math.abs(shown[at + c] - source[from + c]) <= 2);
-                }
-              }
-              blended += !match;
+        }
+        blended += !match;
+      }
+    }
+    return {size: [width, height], scale, blended, cell: (width / 320) * (height / 200)};
+  }, [shot, reference]);
+}
+
+// Whether the window lies whole inside the viewport, and the close button takes a touch over a
+// square of 24 CSS pixels around its centre (what the page finds under each corner).
+async function readReach(page) {
+  return page.evaluate(() => {
+    const inside = (r) => r.left >= 0 && r.top >= 0 && r.right <= innerWidth &&
+        r.bottom <= innerHeight;
+    const window = document.querySelector('.demo-window').getBoundingClientRect();
+    const close = document.querySelector('.demo-close');
+    const c = close.getBoundingClientRect();
+    const x = c.left + c.width / 2, y = c.top + c.height / 2;
+    const corners = [[-11.5, -11.5], [11.5, -11.5], [-11.5, 11.5], [11.5, 11.5]];
+    return {
+      windowInside: inside(window),
+      closeInside: inside(c),
+      closeTakes: corners.map(([dx, dy]) => close.contains(document.elementFromPoint(x + dx, y + dy))),
+    };
+  });
+}
+
+// What the on-screen keys look like now.
+async function readKeys(page) {
+  return page.evaluate(() => {
+    const bar = document.querySelector('.demo-keys');
+    const style = getComputedStyle(bar);
+    const picture = document.querySelector('canvas.demo-picture')?.getBoundingClientRect();
+    const b = bar.getBoundingClientRect();
+    const buttons = [...bar.querySelectorAll('button')].map((button) => {
+      const r = button.getBoundingClientRect();
+      return {name: button.getAttribute('aria-label'), width: r.width, height: r.height};
+    });
+    return {
+      shown: style.display !== 'none' && Number(style.opacity) === 1,
+      hidden: style.display === 'none' || Number(style.opacity) === 0,
+      overPicture: !!picture && b.top < picture.bottom && b.bottom > picture.top &&
+          b.left < picture.right && b.right > picture.left,
+      buttons,
+    };
+  });
+}
+
+// Whether two boxes agree within a pixel on every edge.
+function near(a, b) {
+  return ['left', 'top', 'width', 'height'].every((edge) => Math.abs(a[edge] - b[edge]) <= 1);
+}
+
+// Which full-screen change events the page has seen, kept from its start.
+const countFullScreenChanges = () => {
+  window.fullScreenChanges = [];
+  document.addEventListener('fullscreenchange', () => {
+    window.fullScreenChanges.push(!!document.fullscreenElement);
+  });
+};
+
+for (const browserName of Object.keys(browsers)) {
+  describe(browserName, () => {
+    let session;
+    before(async () => {
+      session = await startBrowser(browserName);
+    });
+    after(async () => {
+      await session?.close();
+    });
+
+    // Runs `body` with a fresh page of the demo, and closes it after, also when it fails.
+    async function withDemo(viewport, options, body) {
+      const demo = await openDemo(session, viewport, options);
+      try {
+        await body(demo.page, demo);
+        assert.deepEqual(demo.errors.map(String), [], 'errors in the page');
+      } finally {
+        await demo.context.close();
+      }
+    }
+
+    describe('the window on the page', () => {
+      // The desktop is the viewport's size here. The client area is 640x480 on a tall screen
+      // (4:3, 5:4) and 640x400 otherwise; on a tall screen the picture leaves a band of a
+      // twelfth of the client height at the top and bottom.
+      const screens = [
+        {name: '16:10', width: 1280, height: 800, client: [640, 400], band: 0},
+        {name: '16:9', width: 1920, height: 1080, client: [640, 400], band: 0},
+        {name: '4:3', width: 1024, height: 768, client: [640, 480], band: 40},
+        {name: '5:4', width: 1280, height: 1024, client: [640, 480], band: 40},
+      ];
+      for (const screen of screens) {
+        test(`a ${screen.name} viewport: the title, the client area, centred, and the picture`,
+             async () => {
+          await withDemo({width: screen.width, height: screen.height}, {}, async (page) => {
+            const w = await readWindow(page);
+            assert.equal(w.count, 1);
+            assert.equal(w.form, 'framed');
+            assert.deepEqual(w.desktopSize, [screen.width, screen.height]);
+            assert.ok(w.shown && w.titleShown && w.close);
+            assert.equal(w.titleText, title);
+            assert.deepEqual([w.client.width, w.client.height], screen.client);
+            assert.equal(w.outer.left, (screen.width - w.outer.width) >> 1);
+            assert.equal(w.outer.top, (screen.height - w.outer.height) >> 1);
+            // The frame surrounds the client area, with the title bar above it.
+            assert.ok(w.client.left > w.outer.left && w.client.top > w.outer.top + 10);
+            assert.equal(w.clientBackground, 'rgb(0, 0, 0)');
+            assert.deepEqual(w.pictureSize, [320, 200]);
+            assert.equal(w.imageRendering, 'pixelated');
+            assert.deepEqual(w.picture, {
+              left: w.client.left,
+              top: w.client.top + screen.band,
+              width: screen.client[0],
+              height: screen.client[1] - 2 * screen.band,
+            });
+          });
+        });
+      }
+
+      // Phones upright and on their side, a tablet, small desktop windows: the desktop is never
+      // smaller than the framed window needs, and is shown whole, scaled down.
+      const small = [
+        {name: 'a phone upright', width: 390, height: 844, isMobile: true, hasTouch: true,
+         deviceScaleFactor: 3},
+        {name: 'a phone on its side', width: 844, height: 390, isMobile: true, hasTouch: true,
+         deviceScaleFactor: 3, isLandscape: true},
+        {name: 'a tablet', width: 820, height: 1180, isMobile: true, hasTouch: true,
+         deviceScaleFactor: 2},
+        {name: 'a 500x400 window', width: 500, height: 400},
+        {name: 'a 320x480 window', width: 320, height: 480},
+        {name: 'a 640x480 window', width: 640, height: 480},
+      ];
+      for (const {name, ...viewport} of small) {
+        test(`${name}: the whole window is shown, undistorted, its close button in reach`,
+             async () => {
+          await withDemo(viewport, {}, async (page) => {
+            const w = await readWindow(page);
+            assert.deepEqual(w.viewport, [viewport.width, viewport.height]);
+            assert.ok(w.desktopSize[0] >= 720 && w.desktopSize[1] >= 460,
+                      `desktop ${w.desktopSize}`);
+            const reach = await readReach(page);
+            assert.deepEqual(reach, {windowInside: true, closeInside: true,
+                                     closeTakes: [true, true, true, true]}, JSON.stringify(w));
+            // The desktop is shown at one scale both ways, so the picture keeps its 16:10.
+            const scale = w.desktop.width / w.desktopSize[0];
+            assert.ok(Math.abs(w.desktop.height / w.desktopSize[1] - scale) < 0.01);
+            assert.ok(Math.abs(w.picture.width / w.picture.height - 1.6) < 0.02,
+                      JSON.stringify(w.picture));
+          });
+        });
+      }
+    });
+
+    describe('the pictures', () => {
+      const frames = [
+        {present: 1, first: true},
+        {present: 2},
+        {present: 3},
+        {present: 40},
+      ];
+
+      test('the canvas shows the frames that render-frame draws for the same clocks',
+           async () => {
+        const expected = Object.fromEntries(frames.map((frame) => [
+          frame.present, referenceFrame(clockOfPresent(frame.present), frame.first)]));
+        // The page keeps a copy of the canvas right after each of the presents asked for.
+        const keep = (wanted) => {
+          window.kept = {};
+          addEventListener('demo-present', (event) => {
+            const {count, canvas} = event.detail;
+            if (wanted.includes(count)) {
+              window.kept[count] = Array.from(
+                  canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
             }
+          });
+        };
+        const wanted = frames.map((frame) => frame.present);
+        await withDemo({width: 1280, height: 800},
+                       {before: keep, beforeArgument: wanted, presents: Math.max(...wanted)},
+                       async (page) => {
+          for (const frame of frames) {
+            const differences = await page.evaluate(async ([png, present]) => {
+              const image = new Image();
+              image.src = `data:image/png;base64,${png}`;
+              await image.decode();
+              const canvas = document.createElement('canvas');
+              canvas.width = image.width;
+              canvas.height = image.height;
+              const context = canvas.getContext('2d');
+              context.drawImage(image, 0, 0);
+              const want = context.getImageData(0, 0, image.width, image.height).data;
+              const got = window.kept[present];
+              let far = 0, largest = 0;
+              for (let i = 0; got && i < want.length; i += 4) {
+                let worst = 0;
+                for (let c = 0; c < 3; c++) {
+                  worst = Math.max(worst, Math.abs(want[i + c] - got[i + c]));
+                }
+                far += worst > 2;
+                largest = Math.max(largest, worst);
+              }
+              return {size: [image.width, image.height], length: got && got.length, far,
+                      largest};
+            }, [expected[frame.present], frame.present]);
+            assert.deepEqual(differences.size, [320, 200]);
+            assert.equal(differences.length, 320 * 200 * 4, `present ${frame.present} was kept`);
+            // The same rasterizer on both sides: only a rounding in the sine and cosine of the
+            // C libraries could move a triangle's edge by a pixel.
+            assert.ok(differences.far <= 16,
+                      `present ${frame.present}: ${JSON.stringify(differences)}`);
           }
-          return {size: [width, height], blended};
-        }, shot);
-        assert.deepEqual(result.size, [640 * scale, 400 * scale], JSON.stringify(result));
-        assert.equal(result.blended, 0);
+        });
       });
+
+      for (const scale of [1.25, 1.5, 2]) {
+        test(`at a device pixel ratio of ${scale} each of the picture's pixels stays a sharp ` +
+             'block', async () => {
+          await withDemo({width: 1280, height: 800, deviceScaleFactor: scale}, {},
+                         async (page) => {
+            await pauseShown(page);
+            const result = await compareShown(page, null);
+            assert.deepEqual(result.size, [640 * scale, 400 * scale], JSON.stringify(result));
+            assert.equal(result.blended, 0);
+          });
+        });
+      }
+
+      test('a browser resize rescales the view and changes nothing the program sees; the ' +
+           'picture stays render-frame\'s, scaled', async () => {
+        await withDemo({width: 1280, height: 800}, {before: countFullScreenChanges},
+                       async (page) => {
+          const first = await readWindow(page);
+          // Smaller and taller, then larger and wider than the desktop chosen at the start.
+          for (const size of [{width: 1024, height: 768}, {width: 1600, height: 900},
+                              {width: 700, height: 900}]) {
+            await page.setViewport(size);
+            await waitFor(page, (width) => document.querySelector('.demo-desktop')
+                              .getBoundingClientRect().width !== width, first.desktop.width,
+                          () => readWindow(page).then(JSON.stringify));
+            const scale = Math.min(size.width / 1280, size.height / 800);
+            await waitFor(page, (s) => Math.abs(document.querySelector('.demo-desktop')
+                              .getBoundingClientRect().width - 1280 * s) < 0.5, scale,
+                          () => readWindow(page).then(JSON.stringify));
+            await pauseShown(page);
+            const w = await readWindow(page);
+            assert.deepEqual(w.desktopSize, [1280, 800]);
+            assert.equal(w.form, 'framed');
+            assert.deepEqual(w.pictureSize, [320, 200]);
+            const presents = await page.evaluate(() => demo.presents);
+            const result = await compareShown(page, referenceFrame(clockOfPresent(presents)));
+            assert.ok(Math.abs(result.size[0] - 640 * scale) <= 1 &&
+                      Math.abs(result.size[1] - 400 * scale) <= 1, JSON.stringify(result));
+            // As in the frames above, a few of render-frame's pixels may differ by a rounding.
+            assert.ok(result.blended <= 16 * Math.ceil(result.cell), JSON.stringify(result));
+            // Active again for the next size.
+            await page.evaluate(() => {
+              delete document.hasFocus;
+              dispatchEvent(new FocusEvent('focus'));
+            });
+            await waitForPresents(page, presents + 3);
+          }
+          assert.deepEqual(await page.evaluate(() => window.fullScreenChanges), []);
+        });
+      });
+    });
+
+    describe('full screen', () => {
+      // Alt+Enter from the keyboard in a real window: the browser's full screen, which holds.
+      test('Alt+Enter enters the browser\'s full screen, which stays; again, the window is ' +
+           'back in its place', async () => {
+        await withDemo(null, {before: countFullScreenChanges}, async (page) => {
+          const framed = await readWindow(page);
+          await page.keyboard.down('Alt');
+          await page.keyboard.press('Enter');
+          await page.keyboard.up('Alt');
+          await waitForForm(page, 'covers-screen');
+          await waitFor(page, () => !!document.fullscreenElement &&
+                            outerWidth === screen.width && innerHeight === screen.height,
+                        undefined, () => readWindow(page).then(JSON.stringify));
+          // It holds for 200 frames, at least 2 s (a frame takes at least 10 ms).
+          const presents = await page.evaluate(() => demo.presents);
+          await waitForPresents(page, presents + 200);
+          await afterRendering(page);
+          const full = await readWindow(page);
+          assert.deepEqual(await page.evaluate(() => window.fullScreenChanges), [true]);
+          assert.equal(full.form, 'covers-screen');
+          assert.deepEqual(full.windowOnScreen, full.screen);
+          assert.deepEqual(full.desktopSize, framed.desktopSize);
+          // The desktop fills the screen one way and is centred the other; the window covers it.
+          const [width, height] = full.viewport;
+          const scale = Math.min(width / full.desktopSize[0], height / full.desktopSize[1]);
+          const expected = {
+            left: (width - full.desktopSize[0] * scale) / 2,
+            top: (height - full.desktopSize[1] * scale) / 2,
+            width: full.desktopSize[0] * scale, height: full.desktopSize[1] * scale};
+          // Within a pixel: the desktop's corner and the window's edges lie on device pixels.
+          assert.ok(near(full.desktop, expected), JSON.stringify({full, expected}));
+          assert.ok(near(full.client, full.desktop), JSON.stringify(full));
+          assert.equal(full.titleShown, false);
+          assert.equal(await page.evaluate(() => getComputedStyle(
+              document.querySelector('.demo-view')).cursor), 'none');
+
+          await page.keyboard.down('Alt');
+          await page.keyboard.press('Enter');
+          await page.keyboard.up('Alt');
+          await waitForForm(page, 'framed');
+          await waitFor(page, (w) => !document.fullscreenElement && innerWidth === w,
+                        framed.viewport[0], () => readWindow(page).then(JSON.stringify));
+          await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+          await afterRendering(page);
+          const back = await readWindow(page);
+          assert.deepEqual(back.outer, framed.outer);
+          assert.deepEqual(back.picture, framed.picture);
+          assert.deepEqual(back.windowOnScreen, framed.windowOnScreen);
+          assert.deepEqual(await page.evaluate(() => window.fullScreenChanges), [true, false]);
+        });
+      });
+
+      test('when the browser leaves full screen by itself the window still covers the ' +
+           'desktop, shown in the window; the next Alt+Enter frames it, the one after goes ' +
+           'back to full screen', async () => {
+        await withDemo(null, {}, async (page) => {
+          const altEnter = async () => {
+            await page.keyboard.down('Alt');
+            await page.keyboard.press('Enter');
+            await page.keyboard.up('Alt');
+          };
+          await altEnter();
+          await waitFor(page, () => !!document.fullscreenElement, undefined,
+                        () => readWindow(page).then(JSON.stringify));
+          // As the browser's own key for it does.
+          await page.evaluate(() => document.exitFullscreen());
+          await waitFor(page, () => !document.fullscreenElement && innerHeight < screen.height,
+                        undefined, () => readWindow(page).then(JSON.stringify));
+          await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+          await afterRendering(page);
+          const left = await readWindow(page);
+          assert.equal(left.form, 'covers-screen');
+          assert.ok(left.desktop.left >= 0 && left.desktop.top >= 0 &&
+                    left.desktop.left + left.desktop.width <= left.viewport[0] + 0.01 &&
+                    left.desktop.top + left.desktop.height <= left.viewport[1] + 0.01,
+                    JSON.stringify(left));
+          await altEnter();
+          await waitForForm(page, 'framed');
+          assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
+          await altEnter();
+          await waitForForm(page, 'covers-screen');
+          await waitFor(page, () => !!document.fullscreenElement, undefined,
+                        () => readWindow(page).then(JSON.stringify));
+        });
+      });
+
+      // What Escape does in full screen differs: where the page can keep it (Keyboard Lock), it
+      // ends the demo; elsewhere the browser takes it to leave full screen, and the next one
+      // ends the demo.
+      const escapeInFullScreen = {chromium: 'ends the demo', firefox: 'leaves full screen'};
+      test(`Escape in full screen ${escapeInFullScreen[browserName]}`, async () => {
+        await withDemo(null, {}, async (page) => {
+          await page.keyboard.down('Alt');
+          await page.keyboard.press('Enter');
+          await page.keyboard.up('Alt');
+          await waitFor(page, () => !!document.fullscreenElement && innerHeight === screen.height,
+                        undefined, () => readWindow(page).then(JSON.stringify));
+          await page.keyboard.press('Escape');
+          if (escapeInFullScreen[browserName] === 'leaves full screen') {
+            await waitFor(page, () => !document.fullscreenElement, undefined,
+                          () => page.evaluate(() => `the demo ${demo.state}`));
+            assert.equal(await page.evaluate(() => demo.state), 'running');
+            await page.keyboard.press('Escape');
+          }
+          const end = await waitForEnd(page);
+          assert.equal(end.exitCode, 0);
+          await waitFor(page, () => !document.fullscreenElement);
+        });
+      });
+    });
+
+    describe('touch', () => {
+      const phone = {width: 390, height: 844, isMobile: true, hasTouch: true,
+                     deviceScaleFactor: 3};
+
+      // A page that knows it has a touch screen shows the keys from the start (Chromium's phone
+      // here); one that does not (Firefox's emulated touch leaves maxTouchPoints at 0) after its
+      // first tap.
+      test('on a phone the keys are offered below the picture; they switch to full screen and ' +
+           'back and end the demo', async () => {
+        await withDemo(phone, {}, async (page) => {
+          const desktop = await page.$('.demo-desktop');
+          const touchScreen = await page.evaluate(() => navigator.maxTouchPoints > 0);
+          assert.equal((await readKeys(page)).shown, touchScreen);
+          if (!touchScreen) {
+            await desktop.tap();
+            await waitFor(page, () => getComputedStyle(document.querySelector('.demo-keys'))
+                              .opacity === '1');
+          }
+          const docked = await readKeys(page);
+          assert.equal(docked.shown, true);
+          assert.equal(docked.overPicture, false);
+          for (const button of docked.buttons) {
+            assert.ok(button.width >= 24 && button.height >= 24, JSON.stringify(button));
+          }
+          assert.deepEqual(docked.buttons.map((b) => b.name), ['Alt+Enter', 'Escape']);
+          assert.deepEqual(await readReach(page), {windowInside: true, closeInside: true,
+                                                   closeTakes: [true, true, true, true]});
+
+          await (await page.$('.demo-key[aria-label="Alt+Enter"]')).tap();
+          await waitForForm(page, 'covers-screen');
+          // Over the picture now, the keys fade, and come back with the next tap.
+          await waitFor(page, () => getComputedStyle(document.querySelector('.demo-keys'))
+                            .opacity === '0');
+          await desktop.tap();
+          await waitFor(page, () => getComputedStyle(document.querySelector('.demo-keys'))
+                            .opacity === '1');
+          await (await page.$('.demo-key[aria-label="Alt+Enter"]')).tap();
+          await waitForForm(page, 'framed');
+          await waitFor(page, () => !document.fullscreenElement);
+          await afterRendering(page);
+          assert.equal((await readKeys(page)).overPicture, false);
+          await (await page.$('.demo-key[aria-label="Escape"]')).tap();
+          const end = await waitForEnd(page);
+          assert.equal(end.exitCode, 0);
+        });
+      });
+
+      test('on a phone the close button takes a tap', async () => {
+        await withDemo(phone, {}, async (page) => {
+          await (await page.$('.demo-close')).tap();
+          assert.equal((await waitForEnd(page)).exitCode, 0);
+        });
+      });
+    });
+
+    describe('bad input', () => {
+      // A fixed pseudo-random sequence (so that a failure repeats) of resizes, orientation
+      // changes, full-screen changes made by the browser, Alt+Enter, taps and keys; after each
+      // step the page must be consistent.
+      for (const seed of [16, 27, 38]) {
+        const random = ((state) => () => {
+          state = (state + 0x6d2b79f5) | 0;
+          let t = Math.imul(state ^ (state >>> 15), 1 | state);
+          t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+          return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+        })(seed);
+        const pick = (list) => list[Math.floor(random() * list.length)];
+        // Touch stays on throughout: a browser reloads the page when it is switched.
+        const sizes = [[390, 844], [844, 390], [1024, 768], [500, 400], [1280, 800], [320, 480]];
+        const steps = [
+          async (page) => {
+            const [width, height] = pick(sizes);
+            // A window in full screen is not resized (Firefox's driver waits for ever for it).
+            if (await page.evaluate(() => !!document.fullscreenElement)) {
+              return 'no resize in full screen';
+            }
+            await page.setViewport({width, height, hasTouch: true, isLandscape: width > height});
+            return `viewport ${width}x${height}`;
+          },
+          async (page) => {
+            await page.keyboard.down('Alt');
+            await page.keyboard.press('Enter');
+            await page.keyboard.up('Alt');
+            return 'Alt+Enter';
+          },
+          async (page) => {
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+            return 'the browser leaves full screen';
+          },
+          async (page) => {
+            const [x, y] = await page.evaluate((rx, ry) => [Math.floor(rx * innerWidth),
+                                                             Math.floor(ry * innerHeight)],
+                                               random(), random());
+            // Not the close button or the Esc key: those end the demo.
+            const ends = await page.evaluate(([px, py]) => !!document.elementFromPoint(px, py)
+                ?.closest('.demo-close, .demo-key[aria-label="Escape"]'), [x, y]);
+            if (!ends) {
+              await page.touchscreen.tap(x, y);
+            }
+            return ends ? 'no tap' : `tap at ${x},${y}`;
+          },
+          async (page) => {
+            // Not Tab or F1: they are the browser's, which may take the focus from the page.
+            const key = pick(['KeyA', 'KeyZ', 'ArrowLeft', 'Enter', 'AltLeft', 'Digit1']);
+            await page.keyboard.press(key);
+            return `key ${key}`;
+          },
+        ];
+
+        test(`40 steps of resizes, full-screen changes, taps and keys (seed ${seed}) leave the ` +
+             'page consistent', async () => {
+          await withDemo({width: 390, height: 844, hasTouch: true}, {}, async (page) => {
+            const first = await readWindow(page);
+            const done = [];
+            for (let step = 0; step < 40; step++) {
+              done.push(await pick(steps)(page).catch((error) => {
+                throw new Error(`after ${done.join(', ')}, the next step: ${error.message}`);
+              }));
+              await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3)
+                  .catch((error) => {
+                    throw new Error(`after ${done.join(', ')}: ${error.message}`);
+                  });
+              await afterRendering(page);
+              const w = await readWindow(page);
+              const seen = `after ${done.join(', ')}: ${JSON.stringify(w)}`;
+              assert.equal(w.count, 1, seen);
+              assert.equal(await page.evaluate(() => demo.state), 'running', seen);
+              assert.deepEqual(w.desktopSize, first.desktopSize, seen);
+              // One scale both ways: nothing is distorted.
+              assert.ok(Math.abs(w.desktop.width / w.desktop.height -
+                                 w.desktopSize[0] / w.desktopSize[1]) < 0.01, seen);
+              assert.ok(w.desktop.left >= -0.01 && w.desktop.top >= -0.01 &&
+                        w.desktop.left + w.desktop.width <= w.viewport[0] + 0.01 &&
+                        w.desktop.top + w.desktop.height <= w.viewport[1] + 0.01, seen);
+              if (w.form === 'framed') {
+                assert.ok(Math.abs(w.picture.width / w.picture.height - 1.6) < 0.02, seen);
+              }
+            }
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+            await waitFor(page, () => !document.fullscreenElement);
+            await page.keyboard.press('Escape');
+            const end = await waitForEnd(page);
+            assert.equal(end.exitCode, 0, `after ${done.join(', ')}`);
+          });
+        });
+      }
+    });
+
+    describe('the keys', () => {
+      for (const form of ['framed', 'covers-screen']) {
+        test(`Escape ends the demo with exit code 0 (${form}), and the page offers to start ` +
+             'it again', async () => {
+          await withDemo({width: 1024, height: 768}, {}, async (page) => {
+            if (form === 'covers-screen') {
+              await page.keyboard.down('Alt');
+              await page.keyboard.press('Enter');
+              await page.keyboard.up('Alt');
+              await waitForForm(page, form);
+              // The page's own full screen, not the browser's, so that Escape is the program's
+              // in every browser; the browsers' handling of it is tested above.
+              await waitFor(page, () => !!document.fullscreenElement);
+              await page.evaluate(() => document.exitFullscreen());
+              await waitFor(page, () => !document.fullscreenElement);
+            }
+            await page.keyboard.press('Escape');
+            const end = await waitForEnd(page);
+            assert.equal(end.exitCode, 0);
+            assert.equal(end.error, null);
+            assert.ok(end.visible);
+            assert.match(end.text, /\bended\b/);
+            assert.match(end.text, /Exit code: 0\b/);
+            assert.equal(end.windows, 0);
+            assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
+
+            await click(page, '#restart');
+            await waitForPresents(page, 3);
+            const w = await readWindow(page);
+            assert.equal(w.form, 'framed');
+            assert.deepEqual([w.client.width, w.client.height], [640, 480]);
+            assert.equal(await page.evaluate(() => demo.runs), 2);
+          });
+        });
+      }
+
+      test('keys outside the table, composition, auto-repeat and keys held while the focus ' +
+           'leaves change nothing', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          const placed = await readWindow(page);
+          const odd = [
+            {code: 'Unidentified', key: 'Unidentified'},
+            {code: 'Fn', key: 'Fn'},
+            {code: '', key: ''},
+            {code: 'KeyX'.repeat(40), key: 'x'.repeat(100)},
+            {code: 'F99', key: 'F99'},
+            {code: 'Numpad12', key: '1'},
+            // An input method composing: the Escape and Enter keys are its own.
+            {code: 'Escape', key: 'Escape', isComposing: true},
+            {code: 'Enter', key: 'Enter', altKey: true, isComposing: true},
+            {code: 'KeyA', key: 'Process', keyCode: 229},
+            // Auto-repeat of a key the program does not use.
+            ...Array.from({length: 50}, () => ({code: 'KeyA', key: 'a', repeat: true})),
+          ];
+          await page.evaluate((events) => {
+            for (const init of events) {
+              dispatchEvent(new KeyboardEvent('keydown', init));
+              dispatchEvent(new KeyboardEvent('keyup', init));
+            }
+          }, odd);
+          // Alt goes down, the focus leaves and comes back (Alt stays down for the program, as
+          // on Windows), and Enter follows without Alt.
+          await page.evaluate(() => {
+            dispatchEvent(new KeyboardEvent('keydown', {code: 'AltLeft', key: 'Alt', altKey: true}));
+            dispatchEvent(new FocusEvent('blur'));
+            dispatchEvent(new FocusEvent('focus'));
+            dispatchEvent(new KeyboardEvent('keydown', {code: 'Enter', key: 'Enter'}));
+            dispatchEvent(new KeyboardEvent('keyup', {code: 'Enter', key: 'Enter'}));
+          });
+          await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 10);
+          const still = await readWindow(page);
+          assert.equal(still.form, 'framed');
+          assert.deepEqual(still.outer, placed.outer);
+          assert.equal(await page.evaluate(() => demo.state), 'running');
+
+          await page.keyboard.press('Escape');
+          assert.equal((await waitForEnd(page)).exitCode, 0);
+        });
+      });
+
+      test('the browser\'s own action is prevented for the keys the program uses, and no ' +
+           'others', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          const keys = [
+            ['KeyA', 'a', false, false],
+            ['F5', 'F5', false, false],
+            ['Enter', 'Enter', false, false],
+            ['Tab', 'Tab', false, false],
+            ['AltLeft', 'Alt', true, true],
+            ['Enter', 'Enter', true, true],
+            ['Escape', 'Escape', false, true],
+          ];
+          const prevented = await page.evaluate((list) => list.map(([code, key, altKey]) => {
+            const down = new KeyboardEvent('keydown', {code, key, altKey, cancelable: true});
+            dispatchEvent(down);
+            dispatchEvent(new KeyboardEvent('keyup', {code, key, altKey, cancelable: true}));
+            return down.defaultPrevented;
+          }), keys);
+          assert.deepEqual(prevented, keys.map((key) => key[3]));
+          assert.equal((await waitForEnd(page)).exitCode, 0);
+        });
+      });
+    });
+
+    describe('the window and the page', () => {
+      test('the close button ends the demo with exit code 0', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          await click(page, '.demo-close');
+          const end = await waitForEnd(page);
+          assert.equal(end.exitCode, 0);
+          assert.match(end.text, /\bended\b/);
+        });
+      });
+
+      test('losing the focus to another tab pauses the demo (asleep, no presents); coming ' +
+           'back resumes it', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page, {context}) => {
+          const other = await context.newPage();
+          await other.bringToFront();
+          await waitUntilAsleep(page);
+          const asleep = await page.evaluate(() => demo.presents);
+          // The other tab loads a page meanwhile; the demo presents nothing all that time.
+          await other.goto(`${session.server.url}missing-page`);
+          assert.equal(await page.evaluate(() => demo.waiting ? demo.presents : -1), asleep);
+          await other.close();
+          await page.bringToFront();
+          await waitFor(page, () => document.visibilityState === 'visible');
+          await page.evaluate(() => document.hasFocus() || dispatchEvent(new FocusEvent('focus')));
+          await waitForPresents(page, asleep + 20);
+          assert.equal(await page.evaluate(() => demo.state), 'running');
+        });
+      });
+
+      // A canvas that cannot be drawn on makes the program show its error box, whatever closes
+      // it; the program then ends as after OK.
+      const closings = [
+        {name: 'OK', close: (page) => click(page, 'dialog.demo-message-box button')},
+        {name: 'Enter', close: (page) => page.keyboard.press('Enter')},
+        {name: 'Escape', close: (page) => page.keyboard.press('Escape')},
+      ];
+      for (const closing of closings) {
+        test(`the error box in the page, closed with ${closing.name}, then the end`, async () => {
+          const noCanvas = () => {
+            HTMLCanvasElement.prototype.getContext = () => null;
+          };
+          await withDemo({width: 1280, height: 800}, {before: noCanvas, presents: 0},
+                         async (page) => {
+            await page.waitForSelector('dialog.demo-message-box', {timeout: 30000});
+            const box = await page.evaluate(() => {
+              const dialog = document.querySelector('dialog.demo-message-box');
+              return {caption: dialog.querySelector('.demo-message-caption').textContent,
+                      text: dialog.querySelector('.demo-message-text').textContent,
+                      modal: dialog.matches(':modal'), state: demo.state};
+            });
+            // Modal: the program waits in it, still running.
+            assert.deepEqual(box, {caption: 'DirectX Error', text: 'Couldn`t create direct3d',
+                                   modal: true, state: 'running'});
+            await closing.close(page);
+            const end = await waitForEnd(page);
+            assert.equal(end.exitCode, 0);
+            assert.equal(await page.evaluate(() => demo.presents), 0);
+          });
+        });
+      }
+
+      test('a plain static server is enough: the page is one file, and asks for no other',
+           async () => {
+        const requests = [];
+        const failures = [];
+        // URLs as short as a failure message needs (the program's code is a long data: URL).
+        const short = (url) => (url.length > 80 ? `${url.slice(0, 80)}...` : url);
+        const watch = (page) => {
+          page.on('request', (request) => requests.push(short(request.url())));
+          page.on('response', (response) => {
+            if (response.status() >= 400) {
+              failures.push(`${response.status()} ${short(response.url())}`);
+            }
+          });
+          page.on('requestfailed', (request) => failures.push(short(request.url())));
+        };
+        await withDemo({width: 1280, height: 800}, {watch}, async (page) => {
+          assert.deepEqual(failures, []);
+          const origin = session.server.url;
+          assert.deepEqual(requests.filter((url) => !url.startsWith(origin) &&
+                                                    !url.startsWith('data:')), []);
+          const files = [...new Set(requests.filter((url) => url.startsWith(origin))
+                                        .map((url) => url.slice(origin.length)))].sort();
+          assert.deepEqual(files, ['']);
+          assert.equal(await page.evaluate(() => crossOriginIsolated), false);
+        });
+      });
+
+      test('the page opened from a file:// address runs too', async () => {
+        await withDemo({width: 1280, height: 800},
+                       {url: pathToFileURL(join(webFolder, 'index.html')).href},
+                       async (page) => {
+          assert.equal((await readWindow(page)).titleText, title);
+        });
+      });
+    });
+  });
+}
+
+describe('the tests\' static server', () => {
+  // The folder may be named with or without a trailing separator; nothing outside it is served.
+  const cases = [
+    {path: '/', status: 200},
+    {path: '/index.html', status: 200},
+    {path: '/../harness.js', status: 404},
+    {path: '/..%2f..%2fREADME.md', status: 403},
+    {path: '/missing.js', status: 404},
+  ];
+  for (const spelling of ['', '/', '/.']) {
+    test(`the folder spelt "build-web${spelling}"`, async () => {
+      const server = await serve(webFolder + spelling);
+      try {
+        const seen = [];
+        for (const {path} of cases) {
+          const response = await fetch(server.url.replace(/\/$/, '') + path);
+          seen.push({path, status: response.status});
+        }
+        assert.deepEqual(seen, cases);
+      } finally {
+        await server.close();
+      }
     });
   }
-});
-
-describe('the keys', () => {
-  test('Alt+Enter covers the whole viewport and asks for full screen; again, the window is back',
-       async () => {
-    await withDemo(1280, 800, {}, async (page) => {
-      const framed = await readWindow(page);
-      await page.keyboard.press('Alt+Enter');
-      await waitForForm(page, 'covers-screen');
-      await page.waitForFunction(() => !!document.fullscreenElement, null, {timeout: patience});
-      await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
-      const full = await readWindow(page);
-      const [width, height] = full.viewport;
-      assert.equal(full.titleShown, false);
-      assert.deepEqual(full.outer, {left: 0, top: 0, width, height});
-      assert.deepEqual(full.client, {left: 0, top: 0, width, height});
-      assert.deepEqual(full.picture, {left: 0, top: 0, width, height});
-      assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector(
-                       '.demo-desktop')).cursor), 'none');
-
-      await page.keyboard.press('Alt+Enter');
-      await waitForForm(page, 'framed');
-      await page.waitForFunction(() => !document.fullscreenElement, null, {timeout: patience});
-      await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
-      const back = await readWindow(page);
-      assert.deepEqual(back.outer, framed.outer);
-      assert.deepEqual(back.client, framed.client);
-      assert.deepEqual(back.picture, framed.picture);
-    });
-  });
-
-  for (const form of ['framed', 'covers-screen']) {
-    test(`Escape ends the demo with exit code 0 (${form}), and the page offers to start it again`,
-         async () => {
-      await withDemo(1024, 768, {}, async (page) => {
-        if (form === 'covers-screen') {
-          await page.keyboard.press('Alt+Enter');
-          await waitForForm(page, form);
-        }
-        await page.keyboard.press('Escape');
-        const end = await waitForEnd(page);
-        assert.equal(end.exitCode, 0);
-        assert.equal(end.error, null);
-        assert.ok(end.visible);
-        assert.match(end.text, /\bended\b/);
-        assert.match(end.text, /Exit code: 0\b/);
-        assert.equal(end.windows, 0);
-        assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
-
-        await page.getByRole('button', {name: 'Start again'}).click();
-        await waitForPresents(page, 3);
-        const w = await readWindow(page);
-        assert.equal(w.form, 'framed');
-        assert.deepEqual([w.client.width, w.client.height], [640, 480]);
-        assert.equal(await page.evaluate(() => demo.runs), 2);
-      });
-    });
-  }
-
-  test('keys outside the table, composition, auto-repeat and keys held while the focus leaves ' +
-       'change nothing', async () => {
-    await withDemo(1280, 800, {}, async (page) => {
-      const placed = await readWindow(page);
-      const odd = [
-        {code: 'Unidentified', key: 'Unidentified'},
-        {code: 'Fn', key: 'Fn'},
-        {code: '', key: ''},
-        {code: 'KeyX'.repeat(40), key: 'x'.repeat(100)},
-        {code: 'F99', key: 'F99'},
-        {code: 'Numpad12', key: '1'},
-        // An input method composing: the Escape and Enter keys are its own.
-        {code: 'Escape', key: 'Escape', isComposing: true},
-        {code: 'Enter', key: 'Enter', altKey: true, isComposing: true},
-        {code: 'KeyA', key: 'Process', keyCode: 229},
-        // Auto-repeat of a key the program does not use.
-        ...Array.from({length: 50}, () => ({code: 'KeyA', key: 'a', repeat: true})),
-      ];
-      await page.evaluate((events) => {
-        for (const init of events) {
-          dispatchEvent(new KeyboardEvent('keydown', init));
-          dispatchEvent(new KeyboardEvent('keyup', init));
-        }
-      }, odd);
-      // Alt goes down, the focus leaves and comes back, and Enter follows without Alt.
-      await page.evaluate(() => {
-        dispatchEvent(new KeyboardEvent('keydown', {code: 'AltLeft', key: 'Alt', altKey: true}));
-        dispatchEvent(new FocusEvent('blur'));
-        dispatchEvent(new FocusEvent('focus'));
-        dispatchEvent(new KeyboardEvent('keydown', {code: 'Enter', key: 'Enter'}));
-        dispatchEvent(new KeyboardEvent('keyup', {code: 'Enter', key: 'Enter'}));
-      });
-      await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 10);
-      const still = await readWindow(page);
-      assert.equal(still.form, 'framed');
-      assert.deepEqual(still.outer, placed.outer);
-      assert.equal(await page.evaluate(() => demo.state), 'running');
-
-      await page.keyboard.press('Escape');
-      assert.equal((await waitForEnd(page)).exitCode, 0);
-    });
-  });
-  test('the browser\'s own action is prevented for the keys the program uses, and no others',
-       async () => {
-    await withDemo(1280, 800, {}, async (page) => {
-      const keys = [
-        ['KeyA', 'a', false, false],
-        ['F5', 'F5', false, false],
-        ['Enter', 'Enter', false, false],
-        ['Tab', 'Tab', false, false],
-        ['AltLeft', 'Alt', true, true],
-        ['Enter', 'Enter', true, true],
-        ['Escape', 'Escape', false, true],
-      ];
-      const prevented = await page.evaluate((list) => list.map(([code, key, altKey]) => {
-        const down = new KeyboardEvent('keydown', {code, key, altKey, cancelable: true});
-        dispatchEvent(down);
-        dispatchEvent(new KeyboardEvent('keyup', {code, key, altKey, cancelable: true}));
-        return down.defaultPrevented;
-      }), keys);
-      assert.deepEqual(prevented, keys.map((key) => key[3]));
-      assert.equal((await waitForEnd(page)).exitCode, 0);
-    });
-  });
-});
-
-describe('the window and the page', () => {
-  test('the close button ends the demo with exit code 0', async () => {
-    await withDemo(1280, 800, {}, async (page) => {
-      await page.getByRole('button', {name: 'Close'}).click();
-      const end = await waitForEnd(page);
-      assert.equal(end.exitCode, 0);
-      assert.match(end.text, /\bended\b/);
-    });
-  });
-
-  test('losing the focus pauses the demo (no presents); regaining it resumes', async () => {
-    await withDemo(1280, 800, {}, async (page, {context}) => {
-      await takeFocusFrom(page, context);
-      // A frame already under way may still be presented.
-      await page.waitForTimeout(200);
-      assert.equal(await presentsDuring(page, 1000), 0);
-
-      await page.bringToFront();
-      await page.waitForFunction(() => document.hasFocus(), null, {timeout: patience});
-      await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 20);
-      assert.equal(await page.evaluate(() => demo.state), 'running');
-    });
-  });
-
-  test('a viewport resize is a new resolution: the window is placed again', async () => {
-    await withDemo(1280, 800, {}, async (page) => {
-      const before = await readWindow(page);
-      await page.setViewportSize({width: 1024, height: 768});
-      await page.waitForFunction((left) => {
-        const r = document.querySelector('.demo-window').getBoundingClientRect();
-        return r.left !== left;
-      }, before.outer.left, {timeout: patience});
-      await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
-      const after = await readWindow(page);
-      // Centred in the new viewport, with the client size chosen at the start; the screen is
-      // tall now, so the picture has its bands.
-      assert.equal(after.outer.left, (1024 - after.outer.width) >> 1);
-      assert.equal(after.outer.top, (768 - after.outer.height) >> 1);
-      assert.deepEqual([after.client.width, after.client.height], [640, 400]);
-      const band = Math.trunc(400 / 12);
-      assert.deepEqual(after.picture, {left: after.client.left, top: after.client.top + band,
-                                       width: 640, height: 400 - 2 * band});
-
-      // A window that covers the screen covers the new one too.
-      await page.keyboard.press('Alt+Enter');
-      await waitForForm(page, 'covers-screen');
-      await page.setViewportSize({width: 800, height: 600});
-      await page.waitForFunction(() => {
-        const r = document.querySelector('.demo-window').getBoundingClientRect();
-        return r.width === innerWidth && r.height === innerHeight;
-      }, null, {timeout: patience});
-    });
-  });
-
-  test('a canvas that cannot be drawn on: the error box in the page, then the end', async () => {
-    const noCanvas = () => {
-      HTMLCanvasElement.prototype.getContext = () => null;
-    };
-    await withDemo(1280, 800, {before: noCanvas, presents: 0}, async (page) => {
-      const box = page.locator('dialog.demo-message-box');
-      await box.waitFor({timeout: patience});
-      assert.equal(await box.locator('.demo-message-caption').textContent(), 'DirectX Error');
-      assert.equal(await box.locator('.demo-message-text').textContent(),
-                   'Couldn`t create direct3d');
-      assert.equal(await page.evaluate(() => document.querySelector('dialog').matches(':modal')),
-                   true);
-      // The box is modal: the program waits for it.
-      await page.waitForTimeout(300);
-      assert.equal(await page.evaluate(() => demo.state), 'running');
-      await box.getByRole('button', {name: 'OK'}).click();
-      const end = await waitForEnd(page);
-      assert.equal(end.exitCode, 0);
-      assert.equal(await page.evaluate(() => demo.presents), 0);
-    });
-  });
-
-  test('a plain static server is enough: every file comes from the page\'s folder', async () => {
-    const requests = [];
-    const failures = [];
-    const watch = (page) => {
-      page.on('request', (request) => requests.push(request.url()));
-      page.on('response', (response) => {
-        if (response.status() >= 400) {
-          failures.push(`${response.status()} ${response.url()}`);
-        }
-      });
-      page.on('requestfailed', (request) => failures.push(request.url()));
-    };
-    await withDemo(1280, 800, {watch}, async (page) => {
-      assert.deepEqual(failures, []);
-      const origin = session.server.url;
-      assert.deepEqual(requests.filter((url) => !url.startsWith(origin) &&
-                                                !url.startsWith('data:')), []);
-      const files = requests.map((url) => url.slice(origin.length)).sort();
-      assert.deepEqual(files, ['', 'demo.js', 'demo.wasm']);
-      assert.equal(await page.evaluate(() => crossOriginIsolated), false);
-    });
-  });
 });

@@ -1,17 +1,18 @@
 // What the browser tests share: the page served from build-web/ by a plain static server,
-// Debian's Chromium driven by playwright-core, and readings of the page's desktop.
-import {execFileSync} from 'node:child_process';
+// Debian's Chromium and Firefox ESR driven by puppeteer-core in real windows on a virtual X
+// server with a window manager, and readings of the page's desktop.
+import {execFileSync, spawn} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {dirname, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
-import {chromium} from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 
 import {serve} from './static_server.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repository = resolve(here, '..', '..');
-export const webFolder = process.env.DEMO_WEB_DIR || resolve(repository, 'build-web');
+export const webFolder = resolve(process.env.DEMO_WEB_DIR || resolve(repository, 'build-web'));
 export const renderFrame =
     process.env.DEMO_RENDER_FRAME || resolve(repository, 'build', 'tools', 'render-frame');
 
@@ -19,83 +20,224 @@ export const title = 'DirectX Demo (Alt+Enter=Fullscreen)';
 // Conditions are awaited this long: the machine may be a loaded 2-core one.
 export const patience = 30000;
 
-// The system's Chromium: playwright-core never fetches a browser of its own.
-function chromiumPath() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
+// The X server's screen, and the size of a browser's window on it before any viewport is set.
+export const screenSize = {width: 1600, height: 1000};
+export const windowSize = {width: 1280, height: 800};
+
+// The browsers, as Debian installs them; puppeteer-core never fetches one of its own.
+export const browsers = {
+  chromium: {puppeteerName: 'chrome', variable: 'CHROMIUM', commands: ['chromium']},
+  firefox: {puppeteerName: 'firefox', variable: 'FIREFOX', commands: ['firefox-esr', 'firefox']},
+};
+
+function browserPath(name) {
+  const {variable, commands} = browsers[name];
+  if (process.env[variable]) {
+    return process.env[variable];
   }
-  for (const name of ['chromium', 'chromium-browser']) {
+  for (const command of commands) {
     try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'}).trim();
+      return execFileSync('sh', ['-c', `command -v ${command}`], {encoding: 'utf8'}).trim();
     } catch {
       // try the next name
     }
   }
-  throw new Error('no chromium on the PATH: scripts/install-web-deps --tests installs it');
+  throw new Error(`no ${commands.join(' or ')} on the PATH: scripts/install-web-deps --tests ` +
+                  'installs it');
 }
 
-export async function startBrowser() {
-  if (!existsSync(resolve(webFolder, 'demo.wasm'))) {
-    throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
+// Xvfb on a display number of its own choosing, with openbox managing its windows.
+async function startDisplay() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0',
+                                `${screenSize.width}x${screenSize.height}x24`, '-nolisten', 'tcp'],
+                       {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+  let said = '';
+  server.stderr.on('data', (data) => { said += data; });
+  const number = await new Promise((resolvePromise, reject) => {
+    let read = '';
+    server.stdio[3].on('data', (data) => {
+      read += data;
+      if (read.includes('\n')) {
+        resolvePromise(read.trim());
+      }
+    });
+    server.on('error', (error) => reject(new Error(`Xvfb did not start: ${error.message}`)));
+    server.on('exit', (code) => reject(new Error(`Xvfb ended with ${code} before it had a ` +
+                                                 `display: ${said.trim()}`)));
+  });
+  const display = `:${number}`;
+  const env = {...process.env, DISPLAY: display};
+  const manager = spawn('openbox', [], {env, stdio: 'ignore'});
+  // The window manager has taken the screen when it has set its name on the root window.
+  const deadline = Date.now() + patience;
+  while (!xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
+    if (Date.now() > deadline) {
+      throw new Error(`openbox did not take the display ${display}`);
+    }
+    await new Promise((resolvePromise) => setTimeout(resolvePromise, 50));
   }
-  const server = await serve(webFolder);
-  const browser = await chromium.launch({executablePath: chromiumPath()});
   return {
-    server,
-    browser,
+    env,
     async close() {
-      await browser.close();
-      await server.close();
+      for (const child of [manager, server]) {
+        if (child.exitCode === null) {
+          const ended = new Promise((resolvePromise) => child.once('exit', resolvePromise));
+          child.kill();
+          await ended;
+        }
+      }
     },
   };
 }
 
-// A fresh page with the demo running in a viewport of the given size. `before` runs in the page
-// before any of its scripts, with `beforeArgument`.
-// `watch` sees the page before it loads.
-export async function openDemo(session, width, height,
-                               {before, beforeArgument, watch, presents = 3,
-                                deviceScaleFactor = 1} = {}) {
-  const context =
-      await session.browser.newContext({viewport: {width, height}, deviceScaleFactor});
+function xCommand(env, command, args) {
+  try {
+    return execFileSync(command, args, {env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+  } catch (error) {
+    return String(error.stdout || '');
+  }
+}
+
+// One browser, headful on a display of its own, and the page's server.
+export async function startBrowser(name) {
+  if (!existsSync(resolve(webFolder, 'index.html'))) {
+    throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
+  }
+  const display = await startDisplay();
+  const server = await serve(webFolder);
+  const chromiumArgs = [`--window-size=${windowSize.width},${windowSize.height}`,
+                        '--window-position=0,0', '--no-first-run', '--no-default-browser-check',
+                        '--password-store=basic'];
+  if (process.getuid?.() === 0) {
+    chromiumArgs.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
+  }
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: browsers[name].puppeteerName,
+      executablePath: browserPath(name),
+      headless: false,
+      defaultViewport: null,
+      // Without the notice that software controls the browser, which takes room from the page
+      // even in full screen.
+      ignoreDefaultArgs: ['--enable-automation'],
+      env: display.env,
+      args: name === 'chromium' ? chromiumArgs
+                                : [`--width=${windowSize.width}`, `--height=${windowSize.height}`],
+      // No transition and no notice over the page when it enters full screen.
+      extraPrefsFirefox: {
+        'full-screen-api.transition-duration.enter': '0 0',
+        'full-screen-api.transition-duration.leave': '0 0',
+        'full-screen-api.warning.timeout': 0,
+      },
+      protocolTimeout: patience * 2,
+    });
+  } catch (error) {
+    await server.close();
+    await display.close();
+    throw error;
+  }
+  return {
+    name,
+    server,
+    browser,
+    display,
+    async close() {
+      await browser.close();
+      await server.close();
+      await display.close();
+    },
+  };
+}
+
+// The page gets the keyboard's focus as a user gives it: a click into it on the X server, at a
+// corner of the viewport, where the desktop has no window. (Firefox starts with the focus in its
+// address bar, and a click sent through its driver does not move it.)
+async function clickIntoPage(session, page) {
+  if (await page.evaluate(() => document.hasFocus())) {
+    return;
+  }
+  await page.bringToFront();
+  const at = await page.evaluate(() => {
+    const x = window.mozInnerScreenX ?? (screenX + (outerWidth - innerWidth) / 2);
+    const y = window.mozInnerScreenY ?? (screenY + outerHeight - innerHeight);
+    return [Math.round(x + 3), Math.round(y + innerHeight - 3)];
+  });
+  xCommand(session.display.env, 'xdotool', ['mousemove', String(at[0]), String(at[1]), 'click',
+                                            '1']);
+  await page.waitForFunction(() => document.hasFocus(), {timeout: patience});
+}
+
+// A fresh page with the demo running, in a browser context of its own (a new profile's worth of
+// storage). With `viewport` ({width, height, deviceScaleFactor, isMobile, hasTouch}) the page is
+// shown at that size; without, it has its window's. `before` runs in the page before any of its
+// scripts, with `beforeArgument`; `watch` sees the page before it loads. `url` is the server's
+// page unless given.
+export async function openDemo(session, viewport,
+                               {before, beforeArgument, watch, url, presents = 3} = {}) {
+  const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));
+  await clickIntoPage(session, page);
+  if (viewport) {
+    await page.setViewport({deviceScaleFactor: 1, ...viewport});
+  }
   if (before) {
-    await page.addInitScript(before, beforeArgument);
+    await page.evaluateOnNewDocument(before, beforeArgument);
   }
   watch?.(page);
-  await page.goto(session.server.url);
+  await page.goto(url ?? session.server.url);
   if (presents > 0) {
     await waitForPresents(page, presents);
   }
   return {context, page, errors};
 }
 
-// Takes the focus from the page (headless Chromium tells every page that it has the focus
-// unless told otherwise): the demo pauses.
-export async function takeFocusFrom(page, context) {
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Emulation.setFocusEmulationEnabled', {enabled: false});
-  const other = await context.newPage();
-  await other.bringToFront();
-  await page.waitForFunction(() => !document.hasFocus(), null, {timeout: patience});
-  return other;
-}
-
 export async function waitForPresents(page, count) {
-  await page.waitForFunction((n) => window.demo.presents >= n, count, {timeout: patience});
+  await waitFor(page, (n) => window.demo.presents >= n, count, () =>
+      page.evaluate(() => `${window.demo.presents} presents, the demo ${window.demo.state}`));
 }
 
-// Presents during the next `milliseconds` of the page's own clock.
-export async function presentsDuring(page, milliseconds) {
-  const first = await page.evaluate(() => window.demo.presents);
-  await page.waitForTimeout(milliseconds);
-  return (await page.evaluate(() => window.demo.presents)) - first;
+// Waits for `condition` in the page; when it does not come, says what was seen instead.
+export async function waitFor(page, condition, argument, seen) {
+  try {
+    await page.waitForFunction(condition, {timeout: patience, polling: 50}, argument);
+  } catch (error) {
+    const saw = seen ? await seen().catch((e) => `nothing readable (${e.message})`) : '';
+    throw new Error(`waited ${patience} ms for ${condition}${saw ? `; saw ${saw}` : ''}`,
+                    {cause: error});
+  }
+}
+
+// Two of the page's animation frames: the browser has run its rendering steps since, and with
+// them the resize events and observers that place the view after a change of size.
+export async function afterRendering(page) {
+  await page.evaluate(() => new Promise((resolvePromise) => {
+    requestAnimationFrame(() => requestAnimationFrame(resolvePromise));
+  }));
+}
+
+// The program asleep in its wait for input, as an inactive program is: no frames come until the
+// page has an event for it.
+export async function waitUntilAsleep(page) {
+  await waitFor(page, () => window.demo.waiting, undefined, () =>
+      page.evaluate(() => `the demo ${window.demo.state}, ${window.demo.presents} presents`));
+}
+
+// The page is told that it lost the focus (the way the browser tells it) while it stays shown,
+// so that the canvas keeps one picture while it is read and photographed.
+export async function pauseShown(page) {
+  await page.evaluate(() => {
+    document.hasFocus = () => false;
+    dispatchEvent(new FocusEvent('blur'));
+  });
+  await waitUntilAsleep(page);
 }
 
 export async function waitForEnd(page) {
-  await page.waitForFunction(() => window.demo.state === 'ended', null, {timeout: patience});
+  await waitFor(page, () => window.demo.state === 'ended', undefined,
+                () => page.evaluate(() => `the demo ${window.demo.state}`));
   return page.evaluate(() => ({
     exitCode: window.demo.exitCode,
     error: window.demo.error,
@@ -103,6 +245,17 @@ export async function waitForEnd(page) {
     visible: !document.getElementById('ended').hidden,
     windows: document.querySelectorAll('.demo-window').length,
   }));
+}
+
+export async function waitForForm(page, form) {
+  await waitFor(page, (f) => document.querySelector('.demo-window')?.dataset.form === f, form,
+                () => page.evaluate(() => document.querySelector('.demo-window')?.dataset.form));
+}
+
+// Clicks the element matched by `selector` as a user would, through the browser's input.
+export async function click(page, selector) {
+  const element = await page.waitForSelector(selector, {timeout: patience});
+  await element.click();
 }
 
 // The demo's window as the page shows it, in CSS pixels of the viewport.
@@ -123,6 +276,7 @@ export async function readWindow(page) {
     const canvas = element.querySelector('canvas.demo-picture');
     const title = element.querySelector('.demo-title');
     const client = element.querySelector('.demo-client');
+    const desktop = document.querySelector('.demo-desktop');
     return {
       count: windows.length,
       form: element.dataset.form,
@@ -131,13 +285,19 @@ export async function readWindow(page) {
       client: box(client),
       clientBackground: getComputedStyle(client).backgroundColor,
       titleShown: getComputedStyle(title).display !== 'none',
+      title: box(title),
       titleText: element.querySelector('.demo-title-text').textContent,
-      closeButton: !!element.querySelector('.demo-close'),
+      close: box(element.querySelector('.demo-close')),
       picture: box(canvas),
       pictureSize: canvas && [canvas.width, canvas.height],
       imageRendering: canvas && getComputedStyle(canvas).imageRendering,
+      desktop: box(desktop),
+      desktopSize: [desktop.offsetWidth, desktop.offsetHeight],
+      view: box(document.querySelector('.demo-view')),
       fullscreenElement: !!document.fullscreenElement,
       viewport: [innerWidth, innerHeight],
+      windowOnScreen: [outerWidth, outerHeight],
+      screen: [screen.width, screen.height],
     };
   });
 }

@@ -2,7 +2,7 @@
 // must work from any static host).
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
-import {extname, join, normalize, sep} from 'node:path';
+import {extname, join, normalize, resolve, sep} from 'node:path';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -12,10 +12,12 @@ const types = {
 
 // Serves `folder` on 127.0.0.1 at a free port; resolves to {url, close()}.
 export async function serve(folder) {
+  // One spelling of the folder (no trailing separator), so that the check below holds for any.
+  const root = resolve(folder);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
-    const file = normalize(join(folder, path.endsWith('/') ? path + 'index.html' : path));
-    if (!file.startsWith(normalize(folder) + sep)) {
+    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
+    if (!file.startsWith(root + sep)) {
       response.writeHead(403).end();
       return;
     }

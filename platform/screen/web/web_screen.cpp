@@ -2,17 +2,16 @@
 // draws the windows, takes the browser's events and hands the thread back to the browser.
 #include "screen/web/web_screen.h"
 
-#include <cstddef>
-
 #include "rect.h"
+#include "screen/web/page_contract.h"
 #include "screen/web/virtual_keys.h"
 
 // The page's side, in screen/web/desktop.js.
 extern "C" {
 int web_open();
 void web_close();
-int web_viewport_width();
-int web_viewport_height();
+int web_desktop_width();
+int web_desktop_height();
 int web_can_draw();
 void web_update_window(std::uintptr_t id, const char* title, const RECT* outer, const RECT* client,
                        int form, int visible, int minimized, int blackBackground);
@@ -30,87 +29,49 @@ void web_sleep(int milliseconds);
 namespace standin {
 namespace {
 
-// What the page queues, as web_poll_event writes it.
-enum PageEventKind : std::int32_t {
-    pageKeyDown,
-    pageKeyUp,
-    pageActivate,
-    pageDeactivate,
-    pageClose,
-    pageResize,
-    pageScreenResized,
-};
-
-struct PageEvent {
-    std::int32_t kind;
-    std::int32_t window;
-    std::int32_t alt;
-    std::int32_t composing;
-    RECT rect;
-    std::int32_t width;
-    std::int32_t height;
-    char code[32];
-    char key[32];
-};
-
-// Where web_poll_event writes each field.
-static_assert(offsetof(PageEvent, kind) == 0);
-static_assert(offsetof(PageEvent, window) == 4);
-static_assert(offsetof(PageEvent, alt) == 8);
-static_assert(offsetof(PageEvent, composing) == 12);
-static_assert(offsetof(PageEvent, rect) == 16);
-static_assert(offsetof(PageEvent, width) == 32);
-static_assert(offsetof(PageEvent, height) == 36);
-static_assert(offsetof(PageEvent, code) == 40);
-static_assert(offsetof(PageEvent, key) == 72);
+using web::PageEvent;
+using web::PageEventKind;
+using web::PageWindowForm;
 
 bool translate(const PageEvent& page, InputEvent& event) {
     event = InputEvent{};
     event.window = static_cast<std::uint32_t>(page.window);
-    switch (page.kind) {
-    case pageKeyDown:
-    case pageKeyUp:
+    switch (static_cast<PageEventKind>(page.kind)) {
+    case PageEventKind::keyDown:
+    case PageEventKind::keyUp:
         // A key that an input method is composing is text, not a key press.
         if (page.composing) {
             return false;
         }
-        event.kind = page.kind == pageKeyDown ? InputKind::KeyDown : InputKind::KeyUp;
+        event.kind = static_cast<PageEventKind>(page.kind) == PageEventKind::keyDown
+                         ? InputKind::KeyDown
+                         : InputKind::KeyUp;
         event.virtualKey = web::virtualKeyFor(page.code, page.key);
         event.alt = page.alt != 0;
         return event.virtualKey != 0;
-    case pageActivate:
+    case PageEventKind::activate:
         event.kind = InputKind::Activate;
         return true;
-    case pageDeactivate:
+    case PageEventKind::deactivate:
         event.kind = InputKind::Deactivate;
         return true;
-    case pageClose:
+    case PageEventKind::close:
         event.kind = InputKind::Close;
         return true;
-    case pageResize:
-        event.kind = InputKind::Resize;
-        event.rect = page.rect;
-        return true;
-    case pageScreenResized:
-        event.kind = InputKind::ScreenResized;
-        event.width = page.width;
-        event.height = page.height;
-        return true;
-    default:
-        return false;
     }
+    return false;
 }
 
-int formCode(WindowForm form) {
+PageWindowForm pageForm(WindowForm form) {
     switch (form) {
     case WindowForm::Framed:
-        return 0;
+        return PageWindowForm::framed;
     case WindowForm::Borderless:
-        return 1;
+        return PageWindowForm::borderless;
     case WindowForm::CoversScreen:
-        return 2;
+        return PageWindowForm::coversScreen;
     }
-    return 0;
+    return PageWindowForm::framed;
 }
 
 // The page's clock, in whole milliseconds.
@@ -135,11 +96,11 @@ WebScreen::~WebScreen() {
 }
 
 int WebScreen::width() {
-    return web_viewport_width();
+    return web_desktop_width();
 }
 
 int WebScreen::height() {
-    return web_viewport_height();
+    return web_desktop_height();
 }
 
 bool WebScreen::hasDisplay() {
@@ -148,7 +109,7 @@ bool WebScreen::hasDisplay() {
 
 void WebScreen::updateWindow(const WindowState& window) {
     web_update_window(window.id, window.title.c_str(), &window.outer, &window.client,
-                      formCode(window.form), window.visible, window.minimized,
+                      static_cast<int>(pageForm(window.form)), window.visible, window.minimized,
                       window.blackBackground);
 }
 

@@ -1,6 +1,7 @@
-// The screen in a web browser: the page's viewport is the desktop. Top-level windows are drawn in
-// the page with their frames, presents go to a canvas in the window's client area, message boxes
-// are dialogs in the page, and the browser's keys, focus, visibility and size are the input.
+// The screen in a web browser: a desktop sized when the program starts, shown scaled in the page's
+// viewport. Top-level windows are drawn on it with their frames, presents go to a canvas in the
+// window's client area, message boxes are dialogs in the page, and the browser's keys, focus and
+// visibility (and the page's on-screen keys) are the input.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,15 @@
+# Writes the page PAGE to OUT with the program's script PROGRAM (demo.js, the WebAssembly inside
+# it) in place of the page's <script src="demo.js">.
+file(READ "${PAGE}" page)
+file(READ "${PROGRAM}" program)
+string(FIND "${program}" "</script" closing)
+if(NOT closing EQUAL -1)
+  message(FATAL_ERROR "${PROGRAM} holds \"</script\", which would end the page's script early")
+endif()
+set(tag "<script src=\"demo.js\"></script>")
+string(FIND "${page}" "${tag}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "${PAGE} has no ${tag} for the program")
+endif()
+string(REPLACE "${tag}" "<script>\n${program}</script>" page "${page}")
+file(WRITE "${OUT}" "${page}")
