@@ -231,7 +231,8 @@ TEST_F(DebPackage, TheEntrysCommandOpensTheTitledWindowShowingTheTorusAndEndsOnE
         {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + directory_, "DBUS_SESSION_BUS_ADDRESS"});
     std::vector<std::string> windows;
     ASSERT_TRUE(WaitUntil([&] { return !(windows = session.WindowsTitled(kTitle)).empty(); }, 20s))
-        << "no window; the demo said: " << ReadFile(directory_ + "/demo.log");
+        << "no window; the demo said: " << ReadFile(directory_ + "/demo.log") << "\n"
+        << session.DescribeScreen("no-window");
     ASSERT_EQ(windows.size(), 1u);
     const std::string window = windows.front();
 
@@ -261,16 +262,19 @@ TEST_F(DebPackage, TheEntrysCommandOpensTheTitledWindowShowingTheTorusAndEndsOnE
             return yellow > 100 && magenta > 100;
         },
         10s))
-        << yellow << " yellow and " << magenta << " magenta pixels in the window";
+        << yellow << " yellow and " << magenta << " magenta pixels in the window\n"
+        << session.DescribeScreen("no-torus");
 
-    // A key pressed while the window is still being given the focus can be lost: press again.
+    // A key pressed while the window is still being given the focus can be lost; pressed again,
+    // Escape does no harm.
     EXPECT_TRUE(WaitUntil(
         [&] {
             session.Tool("xdotool windowactivate --sync " + window + " key Escape");
             return WaitUntil([&] { return session.ExitCode(demo).has_value(); }, 2s);
         },
         20s))
-        << "still running after Escape";
+        << "still running after Escape\n"
+        << session.DescribeScreen("escape");
     EXPECT_EQ(session.ExitCode(demo), 0) << ReadFile(directory_ + "/demo.log");
 }
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 namespace demo_test {
@@ -308,9 +309,42 @@ bool XSession::CursorHidden() const {
 }
 
 bool XSession::Screenshot(PngImage& image, const std::string& name) const {
-    const std::string path = directory_ + "/" + name + ".png";
-    Tool("import -window root 'png24:" + path + "'");
-    return bool(ReadPng(path, image));
+    const std::string path = SaveScreenshot(name);
+    return !path.empty() && bool(ReadPng(path, image));
+}
+
+std::string XSession::SaveScreenshot(const std::string& name) const {
+    const std::filesystem::path path = directory_ + "/" + name + ".png";
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    Tool("import -window root 'png24:" + path.string() + "'");
+    if (!std::filesystem::exists(path)) {
+        return "";
+    }
+    const std::filesystem::path relative = path.lexically_relative(std::filesystem::current_path());
+    return relative.empty() ? path.string() : relative.string();
+}
+
+std::string XSession::DescribeScreen(const std::string& name) const {
+    const auto windowNamed = [this](std::string window) {
+        if (!window.empty() && window.back() == '\n') {
+            window.pop_back();
+        }
+        if (window.empty()) {
+            return std::string("none");
+        }
+        return window + " \"" + WindowTitle(window) + "\"";
+    };
+    std::string text = "keyboard focus: " + windowNamed(Tool("xdotool getwindowfocus")) +
+                       "; active window: " + windowNamed(Tool("xdotool getactivewindow"));
+    for (const std::string& window : VisibleWindows("--name .")) {
+        const std::optional<Geometry> geometry = WindowGeometry(window);
+        text += "\nwindow " + windowNamed(window) + ": " +
+                (geometry ? Describe(*geometry) : std::string("no geometry"));
+    }
+    const std::string screenshot = SaveScreenshot(name);
+    text += "\nscreen: " + (screenshot.empty() ? std::string("no screenshot") : screenshot);
+    return text;
 }
 
 } // namespace demo_test

@@ -76,6 +76,13 @@ class XSession {
     bool CursorHidden() const;
     // The whole screen as the user sees it; false when the capture failed.
     bool Screenshot(PngImage& image, const std::string& name = "screen") const;
+    // Saves the whole screen as `name`.png in directory() and gives the file's path from the
+    // test's working folder; empty when the capture failed.
+    std::string SaveScreenshot(const std::string& name) const;
+    // What the screen shows, for a failure's message: the window with the keyboard focus, the
+    // window manager's active window, each visible titled window with its geometry, and the
+    // screen saved by SaveScreenshot(name).
+    std::string DescribeScreen(const std::string& name) const;
 
   protected:
     void Fail(const std::string& why);

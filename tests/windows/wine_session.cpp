@@ -11,6 +11,12 @@ namespace {
 using namespace std::chrono_literals;
 
 const char kWineOverrides[] = "mscoree,mshtml="; // no Mono or Gecko installers: no network
+// Wine's Direct3D runs its commands on a thread of its own by default. When a present there meets
+// the window being resized (Alt+Enter, or a size message), Mesa's software GLX can get an X error
+// asking for the drawable's geometry, and that thread and the program's, in SetWindowPos, then
+// wait for each other in Xlib forever: the program stops mid-toggle, with no further present. On
+// the program's own thread the present and the resize take turns.
+const char kWineD3DConfig[] = "csmt=0";
 
 } // namespace
 
@@ -34,10 +40,10 @@ pid_t WineSession::Start(const std::string& program, const std::vector<std::stri
     std::vector<std::string> wineArguments = {
         program.starts_with("/") ? program : std::string(WINDOWS_BUILD_DIR) + "/" + program};
     wineArguments.insert(wineArguments.end(), arguments.begin(), arguments.end());
-    return StartProgram("wine", wineArguments, logName,
-                        {"WINEPREFIX=" WINE_PREFIX,
-                         std::string("WINEDLLOVERRIDES=") + kWineOverrides,
-                         "WINEDEBUG=" + wineDebug});
+    return StartProgram(
+        "wine", wineArguments, logName,
+        {"WINEPREFIX=" WINE_PREFIX, std::string("WINEDLLOVERRIDES=") + kWineOverrides,
+         "WINEDEBUG=" + wineDebug, std::string("WINE_D3D_CONFIG=") + kWineD3DConfig});
 }
 
 std::optional<int> WineSession::Run(const std::string& program,
