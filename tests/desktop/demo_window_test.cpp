@@ -97,29 +97,10 @@ class DemoWindowTest : public ::testing::Test {
             kPatience);
     }
 
-    // Waits until the picture in `area` has stayed the same in every screenshot for a whole
-    // second: a hundred frames' time of a running animation.
     bool WaitForStillPicture(const Geometry& area) {
-        PngImage first;
-        bool haveFirst = false;
-        steady_clock::time_point since;
-        int same = 0;
-        return WaitUntil(
-            [&] {
-                PngImage now;
-                if (!session_->Screenshot(now, "still")) {
-                    return false;
-                }
-                if (!haveFirst || Differ(first, now, area)) {
-                    first = std::move(now);
-                    haveFirst = true;
-                    since = steady_clock::now();
-                    same = 0;
-                    return false;
-                }
-                ++same;
-                return same >= 5 && steady_clock::now() - since >= 1s;
-            },
+        PngImage still;
+        return demo_test::WaitForStillPicture(
+            [this](PngImage& image) { return session_->Screenshot(image, "still"); }, area, still,
             kPatience);
     }
 

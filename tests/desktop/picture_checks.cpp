@@ -1,6 +1,8 @@
 // What a screenshot of the demo's window shows.
 #include "desktop/picture_checks.h"
 
+#include "support/processes.h"
+
 #include <cstdint>
 
 namespace demo_test {
@@ -108,6 +110,32 @@ std::string Describe(const PictureCheck& check) {
         }
     }
     return failed.empty() ? "all as expected" : "wrong: " + failed;
+}
+
+bool WaitForStillPicture(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
+                         PngImage& still, std::chrono::milliseconds patience) {
+    using namespace std::chrono_literals;
+    using std::chrono::steady_clock;
+    bool haveFirst = false;
+    steady_clock::time_point since;
+    int same = 0;
+    return WaitUntil(
+        [&] {
+            PngImage now;
+            if (!screenshot(now)) {
+                return false;
+            }
+            if (!haveFirst || Differ(still, now, area)) {
+                still = std::move(now);
+                haveFirst = true;
+                since = steady_clock::now();
+                same = 0;
+                return false;
+            }
+            ++same;
+            return same >= 5 && steady_clock::now() - since >= 1s;
+        },
+        patience);
 }
 
 } // namespace demo_test

@@ -3,6 +3,9 @@
 // two screenshots differ in an area.
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include "support/png_file.h"
 #include "support/x_session.h"
 
@@ -31,5 +34,11 @@ PictureCheck CheckPicture(const PngImage& image, const Geometry& client, int ban
 std::string Describe(const PictureCheck& check);
 
 bool Differ(const PngImage& a, const PngImage& b, const Geometry& area);
+
+// Waits until the picture in `area` has stayed the same in every screenshot that `screenshot`
+// takes for a whole second, a hundred frames' time of a running animation; gives the still
+// picture in `still`.
+bool WaitForStillPicture(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
+                         PngImage& still, std::chrono::milliseconds patience);
 
 } // namespace demo_test

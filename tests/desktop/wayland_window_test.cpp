@@ -166,28 +166,9 @@ class WaylandDemoTest : public ::testing::Test {
             kPatience);
     }
 
-    // Waits until the picture in `area` has stayed the same in every screenshot for a whole
-    // second, a hundred frames' time of a running animation; gives the still picture.
     bool WaitForStillPicture(const Geometry& area, PngImage& still) {
-        bool haveFirst = false;
-        steady_clock::time_point since;
-        int same = 0;
-        return WaitUntil(
-            [&] {
-                PngImage now;
-                if (!session_->Screenshot(now, "still")) {
-                    return false;
-                }
-                if (!haveFirst || Differ(still, now, area)) {
-                    still = std::move(now);
-                    haveFirst = true;
-                    since = steady_clock::now();
-                    same = 0;
-                    return false;
-                }
-                ++same;
-                return same >= 5 && steady_clock::now() - since >= 1s;
-            },
+        return demo_test::WaitForStillPicture(
+            [this](PngImage& image) { return session_->Screenshot(image, "still"); }, area, still,
             kPatience);
     }
 
