@@ -673,7 +673,13 @@ class WithoutAlternateScreenTest : public DemoTerminalTest,
 
 TEST_P(WithoutAlternateScreenTest, TheWayOutLeavesAClearedScreenWithTheCursorTopLeft) {
     const WayOut way = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Start(100, 30, true, "", "", false));
+    // A sanitizer's own report of the crash signal can be longer than the pane and scroll its
+    // top away; the program's crash handler is what this checks, so it meets the signal alone.
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    const std::string wrapper =
+        "ASAN_OPTIONS=" +
+        Quote(std::string(sanitizerOptions ? sanitizerOptions : "") + ":handle_segv=0") + " ";
+    ASSERT_NO_FATAL_FAILURE(Start(100, 30, true, "", wrapper, false));
     const Cells cells = ClientCells(Framed(100, 30, 8));
     WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
     EXPECT_EQ(session_->Query("#{alternate_on}"), "0\n") << "the pane has an alternate screen";
