@@ -7,13 +7,13 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "desktop/picture_checks.h"
 #include "desktop/wayland_session.h"
+#include "support/render_frame.h"
 #include "terminal/frame_sequence.h"
 
 namespace demo_test {
@@ -44,22 +44,6 @@ std::string MissingTools() {
         }
     }
     return missing;
-}
-
-std::string Quote(const std::string& text) {
-    return "'" + text + "'";
-}
-
-// render-frame's picture for frame `frame` of the running demo.
-std::vector<std::uint32_t> RenderWithTool(int frame, const std::string& directory) {
-    const std::string path = directory + "/render-frame.png";
-    const std::string command = Quote(RENDER_FRAME) + " --clock " +
-                                std::to_string(5000000 + 15000 * frame) +
-                                (frame == 0 ? " --first" : "") + " --out " + Quote(path);
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    PngImage image;
-    EXPECT_TRUE(ReadPng(path, image)) << path;
-    return image.pixels;
 }
 
 // The pixels of `client` that are not the 320x200 `picture` stretched over it, nearest
@@ -220,16 +204,19 @@ TEST_F(WaylandDemoTest, OneWindowWithTheTitleShowsRenderFramesPicture) {
     const int mostFrames = int(elapsed.count() / 10) + 20; // frames are at least 10 ms apart
     FrameSequence frames;
     int found = -1, fewest = framed_.width * framed_.height;
-    for (int k = 0; k < mostFrames && found < 0; ++k) {
+    for (int n = 1; n <= mostFrames && found < 0; ++n) {
         const int wrong = Mismatches(still, framed_, frames.Next());
         fewest = std::min(fewest, wrong);
-        found = wrong == 0 ? k : -1;
+        found = wrong == 0 ? n : -1;
     }
-    ASSERT_GE(found, 0) << "no frame of the first " << mostFrames
+    ASSERT_GE(found, 1) << "no frame of the first " << mostFrames
                         << " matches the window; the nearest has " << fewest
                         << " pixels wrong (still.png)";
-    EXPECT_EQ(Mismatches(still, framed_, RenderWithTool(found, session_->directory())), 0)
-        << "frame " << found << " differs from render-frame's";
+    const std::vector<std::uint32_t> tool =
+        RenderedFrame(RENDER_FRAME, ClockOfPresent(found), found == 1).pixels;
+    ASSERT_EQ(tool.size(), std::size_t(320 * 200)) << "render-frame's picture of present " << found;
+    EXPECT_EQ(Mismatches(still, framed_, tool), 0)
+        << "present " << found << " differs from render-frame's";
     EXPECT_EQ(DemoOutput(), "") << "on standard error";
 }
 
