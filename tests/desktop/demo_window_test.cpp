@@ -77,24 +77,10 @@ class DemoWindowTest : public ::testing::Test {
         return now;
     }
 
-    // Waits until the picture in `area` has changed `count` times on the screen: each change is
-    // a present, at least, since nothing else draws there.
     bool WaitForPresents(const Geometry& area, int count) {
-        PngImage last;
-        bool haveLast = false;
-        int changes = 0;
-        return WaitUntil(
-            [&] {
-                PngImage now;
-                if (!session_->Screenshot(now, "presents")) {
-                    return false;
-                }
-                changes += haveLast && Differ(last, now, area);
-                last = std::move(now);
-                haveLast = true;
-                return changes >= count;
-            },
-            kPatience);
+        return demo_test::WaitForPresents(
+            [this](PngImage& image) { return session_->Screenshot(image, "presents"); }, area,
+            count, kPatience);
     }
 
     bool WaitForStillPicture(const Geometry& area) {

@@ -112,6 +112,25 @@ std::string Describe(const PictureCheck& check) {
     return failed.empty() ? "all as expected" : "wrong: " + failed;
 }
 
+bool WaitForPresents(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
+                     int count, std::chrono::milliseconds patience) {
+    PngImage last;
+    bool haveLast = false;
+    int changes = 0;
+    return WaitUntil(
+        [&] {
+            PngImage now;
+            if (!screenshot(now)) {
+                return false;
+            }
+            changes += haveLast && Differ(last, now, area);
+            last = std::move(now);
+            haveLast = true;
+            return changes >= count;
+        },
+        patience);
+}
+
 bool WaitForStillPicture(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
                          PngImage& still, std::chrono::milliseconds patience) {
     using namespace std::chrono_literals;

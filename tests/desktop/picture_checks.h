@@ -35,6 +35,11 @@ std::string Describe(const PictureCheck& check);
 
 bool Differ(const PngImage& a, const PngImage& b, const Geometry& area);
 
+// Waits until the picture in `area` has changed `count` times in the screenshots that
+// `screenshot` takes: each change is a present, at least, since nothing else draws there.
+bool WaitForPresents(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
+                     int count, std::chrono::milliseconds patience);
+
 // Waits until the picture in `area` has stayed the same in every screenshot that `screenshot`
 // takes for a whole second, a hundred frames' time of a running animation; gives the still
 // picture in `still`.

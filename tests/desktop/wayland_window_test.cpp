@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/picture_checks.h"
+#include "desktop/running_state.h"
 #include "desktop/wayland_session.h"
 #include "support/render_frame.h"
 #include "terminal/frame_sequence.h"
@@ -131,23 +132,10 @@ class WaylandDemoTest : public ::testing::Test {
             << " rows, in " << name << ".png: " << Describe(check);
     }
 
-    // Waits until the picture in `area` has changed `count` times on the screen.
     bool WaitForPresents(const Geometry& area, int count) {
-        PngImage last;
-        bool haveLast = false;
-        int changes = 0;
-        return WaitUntil(
-            [&] {
-                PngImage now;
-                if (!session_->Screenshot(now, "presents")) {
-                    return false;
-                }
-                changes += haveLast && Differ(last, now, area);
-                last = std::move(now);
-                haveLast = true;
-                return changes >= count;
-            },
-            kPatience);
+        return demo_test::WaitForPresents(
+            [this](PngImage& image) { return session_->Screenshot(image, "presents"); }, area,
+            count, kPatience);
     }
 
     bool WaitForStillPicture(const Geometry& area, PngImage& still) {
@@ -290,8 +278,6 @@ TEST_F(WaylandDemoTest, EscapeEndsTheProgramWithExitCodeZeroAndNothingOnStandard
 
 // The demo drawing in its framed window, in full screen, and waiting while another window has
 // the focus.
-enum class Running { Framed, FullScreen, Inactive };
-
 class CompositorLossTest : public WaylandDemoTest, public ::testing::WithParamInterface<Running> {};
 
 TEST_P(CompositorLossTest, TheProgramEndsWithALineOnStandardErrorAndExitCodeOne) {
@@ -323,16 +309,7 @@ TEST_P(CompositorLossTest, TheProgramEndsWithALineOnStandardErrorAndExitCodeOne)
 
 INSTANTIATE_TEST_SUITE_P(, CompositorLossTest,
                          ::testing::Values(Running::Framed, Running::FullScreen, Running::Inactive),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Running::Framed:
-                                 return "Framed";
-                             case Running::FullScreen:
-                                 return "FullScreen";
-                             default:
-                                 return "Inactive";
-                             }
-                         });
+                         RunningName);
 
 } // namespace
 } // namespace demo_test
