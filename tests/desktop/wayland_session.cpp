@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,16 +179,7 @@ std::string WaylandSession::Run(const std::string& commandLine) const {
     const std::string command =
         "XDG_RUNTIME_DIR=" + Quote(runtime_) + " WAYLAND_DISPLAY=" + Quote(socket_) +
         " SWAYSOCK=" + Quote(runtime_ + "/" + ipcSocket_) + " " + commandLine + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, count);
-        }
-        pclose(pipe);
-    }
-    return output;
+    return ShellOutput(command);
 }
 
 std::optional<WaylandView> WaylandSession::ViewOf(pid_t pid) const {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,6 +159,18 @@ void StopProcess(pid_t pid) {
         Signal(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+}
+
+std::string ShellOutput(const std::string& commandLine) {
+    std::string output;
+    if (std::FILE* pipe = popen(commandLine.c_str(), "r")) {
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return output;
 }
 
 std::string ReadFile(const std::string& path) {

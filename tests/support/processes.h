@@ -42,6 +42,10 @@ ExitStatus WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
 // Ends `pid` (SIGTERM, then SIGKILL) and reaps it.
 void StopProcess(pid_t pid);
 
+// The standard output of the shell command line `commandLine` once it has ended; empty when no
+// shell could be started.
+std::string ShellOutput(const std::string& commandLine);
+
 std::string ReadFile(const std::string& path);
 
 // The current test's own folder, `testsDirectory`/runs/SUITE.TEST, emptied: the last run's files
