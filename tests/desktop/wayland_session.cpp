@@ -19,14 +19,6 @@ using namespace std::chrono_literals;
 // The user that runs the compositor when the tests run as root (tests/desktop/make-test-user).
 const char kCompositorUser[] = "demo-wayland";
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 // The first file in `directory` whose name starts with `prefix` and does not end in ".lock".
 std::string FindSocket(const std::string& directory, const std::string& prefix) {
     std::error_code error;

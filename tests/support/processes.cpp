@@ -161,6 +161,27 @@ void StopProcess(pid_t pid) {
     }
 }
 
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    for (pid_t child = 0; children >> child;) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) {
+            return child;
+        }
+    }
+    return -1;
+}
+
 std::string ShellOutput(const std::string& commandLine) {
     std::string output;
     if (std::FILE* pipe = popen(commandLine.c_str(), "r")) {

@@ -737,19 +737,6 @@ class GnuScreenTest : public DemoTerminalTest {
             << "the demo did not start in screen";
     }
 
-    static pid_t ChildNamed(int parent, const std::string& name) {
-        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
-                               std::to_string(parent) + "/children");
-        for (int child = 0; children >> child;) {
-            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-            std::string command;
-            if (std::getline(comm, command) && command == name) {
-                return child;
-            }
-        }
-        return -1;
-    }
-
     std::optional<int> InnerExitStatus() {
         std::optional<int> status;
         WaitUntil(

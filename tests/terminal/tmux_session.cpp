@@ -62,14 +62,6 @@ void ApplySgr(const std::string& parameters, CapturedCell& pen) {
 
 } // namespace
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 std::string Capture::Row(int row) const {
     std::string text;
     for (int column = 0; column < columns; ++column) {
