@@ -120,15 +120,9 @@ class DemoWindowTest : public ::testing::Test {
     // it (the first frames, or the first ones after a change, may still be on their way), then
     // checks it.
     void ExpectPicture(const Geometry& client, int band, const std::string& name) {
-        PictureCheck check;
-        WaitUntil(
-            [&] {
-                PngImage image;
-                check = session_->Screenshot(image, name) ? CheckPicture(image, client, band)
-                                                          : PictureCheck{};
-                return check.AllPass();
-            },
-            kPatience);
+        const PictureCheck check =
+            WaitForPicture([&](PngImage& image) { return session_->Screenshot(image, name); },
+                           client, band, kPatience);
         EXPECT_TRUE(check.topBand) << "the top band, in " << name;
         EXPECT_TRUE(check.bottomBand) << "the bottom band, in " << name;
         EXPECT_TRUE(check.topRow) << "the picture's top row, in " << name;

@@ -114,19 +114,9 @@ class WaylandDemoTest : public ::testing::Test {
     // Waits for the picture in `client` with bands of `band` rows, then checks it where it is
     // on the output (sway leaves a window where it is when the output gets smaller).
     void ExpectPicture(const Geometry& client, int band, const std::string& name) {
-        PictureCheck check;
-        WaitUntil(
-            [&] {
-                PngImage image;
-                if (!session_->Screenshot(image, name)) {
-                    return false;
-                }
-                Geometry visible = client;
-                visible.width = std::min(client.width, image.width - client.x);
-                check = CheckPicture(image, visible, band);
-                return check.AllPass();
-            },
-            kPatience);
+        const PictureCheck check =
+            WaitForPicture([&](PngImage& image) { return session_->Screenshot(image, name); },
+                           client, band, kPatience);
         EXPECT_TRUE(check.AllPass())
             << "the picture in " << demo_test::Describe(client) << " with bands of " << band
             << " rows, in " << name << ".png: " << Describe(check);
