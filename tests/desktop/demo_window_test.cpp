@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "desktop/desktop_session.h"
+#include "desktop/demo_window.h"
 #include "desktop/picture_checks.h"
 
 namespace demo_test {
 namespace {
-
-using namespace std::chrono_literals;
-using std::chrono::steady_clock;
-
-const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
-// How long any awaited change may take: generous, for a loaded machine and the sanitizers.
-const auto kPatience = 20s;
 
 // The framed client area as the window system places it: the whole window centred.
 Geometry CentredClient(int screenWidth, int screenHeight, int width, int height) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/demo_window.h"
 #include "desktop/picture_checks.h"
 #include "desktop/running_state.h"
 #include "desktop/wayland_session.h"
@@ -23,9 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
-const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
-// How long any awaited change may take: generous, for a loaded machine and the sanitizers.
-const auto kPatience = 20s;
 const Geometry kOutput{0, 0, 1600, 1000};
 
 std::string Describe(const std::optional<WaylandView>& view) {
