@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
 #include "screen/screen_table.h"
 #include "startup.h"
 
@@ -107,9 +108,7 @@ void DemoRun(benchmark::State& state, const char* screenName) {
     for (auto _ : state) {
         // The first second is start-up and settling; the next five are measured.
         TimedScreen screen(*startup.screen, std::chrono::seconds(1), std::chrono::seconds(5));
-        standin::setScreen(&screen);
-        char commandLine[] = "";
-        WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+        standin::runProgram(screen);
         standin::setScreen(startup.screen.get());
 
         const std::vector<Clock::time_point>& presents = screen.presents;

@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "desktop/desktop_session.h"
+#include "desktop/demo_window.h"
 #include "desktop/picture_checks.h"
 
 namespace demo_test {
 namespace {
-
-using namespace std::chrono_literals;
-using std::chrono::steady_clock;
-
-const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
-// How long any awaited change may take: generous, for a loaded machine and the sanitizers.
-const auto kPatience = 20s;
 
 // The framed client area as the window system places it: the whole window centred.
 Geometry CentredClient(int screenWidth, int screenHeight, int width, int height) {
@@ -77,24 +71,10 @@ class DemoWindowTest : public ::testing::Test {
         return now;
     }
 
-    // Waits until the picture in `area` has changed `count` times on the screen: each change is
-    // a present, at least, since nothing else draws there.
     bool WaitForPresents(const Geometry& area, int count) {
-        PngImage last;
-        bool haveLast = false;
-        int changes = 0;
-        return WaitUntil(
-            [&] {
-                PngImage now;
-                if (!session_->Screenshot(now, "presents")) {
-                    return false;
-                }
-                changes += haveLast && Differ(last, now, area);
-                last = std::move(now);
-                haveLast = true;
-                return changes >= count;
-            },
-            kPatience);
+        return demo_test::WaitForPresents(
+            [this](PngImage& image) { return session_->Screenshot(image, "presents"); }, area,
+            count, kPatience);
     }
 
     bool WaitForStillPicture(const Geometry& area) {
@@ -134,15 +114,9 @@ class DemoWindowTest : public ::testing::Test {
     // it (the first frames, or the first ones after a change, may still be on their way), then
     // checks it.
     void ExpectPicture(const Geometry& client, int band, const std::string& name) {
-        PictureCheck check;
-        WaitUntil(
-            [&] {
-                PngImage image;
-                check = session_->Screenshot(image, name) ? CheckPicture(image, client, band)
-                                                          : PictureCheck{};
-                return check.AllPass();
-            },
-            kPatience);
+        const PictureCheck check =
+            WaitForPicture([&](PngImage& image) { return session_->Screenshot(image, name); },
+                           client, band, kPatience);
         EXPECT_TRUE(check.topBand) << "the top band, in " << name;
         EXPECT_TRUE(check.bottomBand) << "the bottom band, in " << name;
         EXPECT_TRUE(check.topRow) << "the picture's top row, in " << name;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "desktop/desktop_session.h"
+#include "desktop/running_state.h"
 
 namespace demo_test {
 namespace {
@@ -95,8 +96,6 @@ class DisplayLossTest : public ::testing::Test {
 
 // The demo drawing in its framed window, covering the screen, and waiting while another window
 // has the focus.
-enum class Running { Framed, FullScreen, Inactive };
-
 class XServerLossTest : public DisplayLossTest, public ::testing::WithParamInterface<Running> {};
 
 TEST_P(XServerLossTest, TheProgramEndsWithinASecondWithALineOnStandardError) {
@@ -129,16 +128,7 @@ TEST_P(XServerLossTest, TheProgramEndsWithinASecondWithALineOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(, XServerLossTest,
                          ::testing::Values(Running::Framed, Running::FullScreen, Running::Inactive),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Running::Framed:
-                                 return "Framed";
-                             case Running::FullScreen:
-                                 return "FullScreen";
-                             default:
-                                 return "Inactive";
-                             }
-                         });
+                         RunningName);
 
 TEST_F(DisplayLossTest, AfterTheWindowManagerDiesAndComesBackTheDemoRunsAndAltEnterWorks) {
     ASSERT_TRUE(Framed());

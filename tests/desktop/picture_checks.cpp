@@ -3,6 +3,7 @@
 
 #include "support/processes.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace demo_test {
@@ -110,6 +111,44 @@ std::string Describe(const PictureCheck& check) {
         }
     }
     return failed.empty() ? "all as expected" : "wrong: " + failed;
+}
+
+PictureCheck WaitForPicture(const std::function<bool(PngImage&)>& screenshot,
+                            const Geometry& client, int band, std::chrono::milliseconds patience) {
+    PictureCheck check;
+    WaitUntil(
+        [&] {
+            PngImage image;
+            if (!screenshot(image)) {
+                check = PictureCheck{};
+                return false;
+            }
+            Geometry visible = client;
+            visible.width = std::min(client.width, image.width - client.x);
+            check = CheckPicture(image, visible, band);
+            return check.AllPass();
+        },
+        patience);
+    return check;
+}
+
+bool WaitForPresents(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
+                     int count, std::chrono::milliseconds patience) {
+    PngImage last;
+    bool haveLast = false;
+    int changes = 0;
+    return WaitUntil(
+        [&] {
+            PngImage now;
+            if (!screenshot(now)) {
+                return false;
+            }
+            changes += haveLast && Differ(last, now, area);
+            last = std::move(now);
+            haveLast = true;
+            return changes >= count;
+        },
+        patience);
 }
 
 bool WaitForStillPicture(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,

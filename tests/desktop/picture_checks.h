@@ -35,6 +35,17 @@ std::string Describe(const PictureCheck& check);
 
 bool Differ(const PngImage& a, const PngImage& b, const Geometry& area);
 
+// Waits until a screenshot that `screenshot` takes shows the picture in `client` with black bands
+// of `band` rows, as far as the client lies on the screenshot (a window may reach past the
+// screen's right edge); gives the last screenshot's check.
+PictureCheck WaitForPicture(const std::function<bool(PngImage&)>& screenshot,
+                            const Geometry& client, int band, std::chrono::milliseconds patience);
+
+// Waits until the picture in `area` has changed `count` times in the screenshots that
+// `screenshot` takes: each change is a present, at least, since nothing else draws there.
+bool WaitForPresents(const std::function<bool(PngImage&)>& screenshot, const Geometry& area,
+                     int count, std::chrono::milliseconds patience);
+
 // Waits until the picture in `area` has stayed the same in every screenshot that `screenshot`
 // takes for a whole second, a hundred frames' time of a running animation; gives the still
 // picture in `still`.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,14 +18,6 @@ using namespace std::chrono_literals;
 
 // The user that runs the compositor when the tests run as root (tests/desktop/make-test-user).
 const char kCompositorUser[] = "demo-wayland";
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 // The first file in `directory` whose name starts with `prefix` and does not end in ".lock".
 std::string FindSocket(const std::string& directory, const std::string& prefix) {
@@ -180,16 +171,7 @@ std::string WaylandSession::Run(const std::string& commandLine) const {
     const std::string command =
         "XDG_RUNTIME_DIR=" + Quote(runtime_) + " WAYLAND_DISPLAY=" + Quote(socket_) +
         " SWAYSOCK=" + Quote(runtime_ + "/" + ipcSocket_) + " " + commandLine + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, count);
-        }
-        pclose(pipe);
-    }
-    return output;
+    return ShellOutput(command);
 }
 
 std::optional<WaylandView> WaylandSession::ViewOf(pid_t pid) const {

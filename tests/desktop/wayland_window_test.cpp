@@ -7,13 +7,15 @@
 #include <signal.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "desktop/demo_window.h"
 #include "desktop/picture_checks.h"
+#include "desktop/running_state.h"
 #include "desktop/wayland_session.h"
+#include "support/render_frame.h"
 #include "terminal/frame_sequence.h"
 
 namespace demo_test {
@@ -22,9 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
-const std::string kTitle = "DirectX Demo (Alt+Enter=Fullscreen)";
-// How long any awaited change may take: generous, for a loaded machine and the sanitizers.
-const auto kPatience = 20s;
 const Geometry kOutput{0, 0, 1600, 1000};
 
 std::string Describe(const std::optional<WaylandView>& view) {
@@ -44,22 +43,6 @@ std::string MissingTools() {
         }
     }
     return missing;
-}
-
-std::string Quote(const std::string& text) {
-    return "'" + text + "'";
-}
-
-// render-frame's picture for frame `frame` of the running demo.
-std::vector<std::uint32_t> RenderWithTool(int frame, const std::string& directory) {
-    const std::string path = directory + "/render-frame.png";
-    const std::string command = Quote(RENDER_FRAME) + " --clock " +
-                                std::to_string(5000000 + 15000 * frame) +
-                                (frame == 0 ? " --first" : "") + " --out " + Quote(path);
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    PngImage image;
-    EXPECT_TRUE(ReadPng(path, image)) << path;
-    return image.pixels;
 }
 
 // The pixels of `client` that are not the 320x200 `picture` stretched over it, nearest
@@ -129,41 +112,18 @@ class WaylandDemoTest : public ::testing::Test {
     // Waits for the picture in `client` with bands of `band` rows, then checks it where it is
     // on the output (sway leaves a window where it is when the output gets smaller).
     void ExpectPicture(const Geometry& client, int band, const std::string& name) {
-        PictureCheck check;
-        WaitUntil(
-            [&] {
-                PngImage image;
-                if (!session_->Screenshot(image, name)) {
-                    return false;
-                }
-                Geometry visible = client;
-                visible.width = std::min(client.width, image.width - client.x);
-                check = CheckPicture(image, visible, band);
-                return check.AllPass();
-            },
-            kPatience);
+        const PictureCheck check =
+            WaitForPicture([&](PngImage& image) { return session_->Screenshot(image, name); },
+                           client, band, kPatience);
         EXPECT_TRUE(check.AllPass())
             << "the picture in " << demo_test::Describe(client) << " with bands of " << band
             << " rows, in " << name << ".png: " << Describe(check);
     }
 
-    // Waits until the picture in `area` has changed `count` times on the screen.
     bool WaitForPresents(const Geometry& area, int count) {
-        PngImage last;
-        bool haveLast = false;
-        int changes = 0;
-        return WaitUntil(
-            [&] {
-                PngImage now;
-                if (!session_->Screenshot(now, "presents")) {
-                    return false;
-                }
-                changes += haveLast && Differ(last, now, area);
-                last = std::move(now);
-                haveLast = true;
-                return changes >= count;
-            },
-            kPatience);
+        return demo_test::WaitForPresents(
+            [this](PngImage& image) { return session_->Screenshot(image, "presents"); }, area,
+            count, kPatience);
     }
 
     bool WaitForStillPicture(const Geometry& area, PngImage& still) {
@@ -220,16 +180,19 @@ TEST_F(WaylandDemoTest, OneWindowWithTheTitleShowsRenderFramesPicture) {
     const int mostFrames = int(elapsed.count() / 10) + 20; // frames are at least 10 ms apart
     FrameSequence frames;
     int found = -1, fewest = framed_.width * framed_.height;
-    for (int k = 0; k < mostFrames && found < 0; ++k) {
+    for (int n = 1; n <= mostFrames && found < 0; ++n) {
         const int wrong = Mismatches(still, framed_, frames.Next());
         fewest = std::min(fewest, wrong);
-        found = wrong == 0 ? k : -1;
+        found = wrong == 0 ? n : -1;
     }
-    ASSERT_GE(found, 0) << "no frame of the first " << mostFrames
+    ASSERT_GE(found, 1) << "no frame of the first " << mostFrames
                         << " matches the window; the nearest has " << fewest
                         << " pixels wrong (still.png)";
-    EXPECT_EQ(Mismatches(still, framed_, RenderWithTool(found, session_->directory())), 0)
-        << "frame " << found << " differs from render-frame's";
+    const std::vector<std::uint32_t> tool =
+        RenderedFrame(RENDER_FRAME, ClockOfPresent(found), found == 1).pixels;
+    ASSERT_EQ(tool.size(), std::size_t(320 * 200)) << "render-frame's picture of present " << found;
+    EXPECT_EQ(Mismatches(still, framed_, tool), 0)
+        << "present " << found << " differs from render-frame's";
     EXPECT_EQ(DemoOutput(), "") << "on standard error";
 }
 
@@ -303,8 +266,6 @@ TEST_F(WaylandDemoTest, EscapeEndsTheProgramWithExitCodeZeroAndNothingOnStandard
 
 // The demo drawing in its framed window, in full screen, and waiting while another window has
 // the focus.
-enum class Running { Framed, FullScreen, Inactive };
-
 class CompositorLossTest : public WaylandDemoTest, public ::testing::WithParamInterface<Running> {};
 
 TEST_P(CompositorLossTest, TheProgramEndsWithALineOnStandardErrorAndExitCodeOne) {
@@ -336,16 +297,7 @@ TEST_P(CompositorLossTest, TheProgramEndsWithALineOnStandardErrorAndExitCodeOne)
 
 INSTANTIATE_TEST_SUITE_P(, CompositorLossTest,
                          ::testing::Values(Running::Framed, Running::FullScreen, Running::Inactive),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Running::Framed:
-                                 return "Framed";
-                             case Running::FullScreen:
-                                 return "FullScreen";
-                             default:
-                                 return "Inactive";
-                             }
-                         });
+                         RunningName);
 
 } // namespace
 } // namespace demo_test

@@ -77,7 +77,7 @@ class DebPackage : public ::testing::Test {
         directory_ = FreshRunDirectory(PACKAGE_TESTS_DIR);
         root_ = directory_ + "/root";
         const CommandResult unpacked =
-            RunCommand("dpkg-deb -x " + ShellQuoted(DEB_FILE) + " " + ShellQuoted(root_));
+            RunCommand("dpkg-deb -x " + Quote(DEB_FILE) + " " + Quote(root_));
         ASSERT_EQ(unpacked.code, 0) << unpacked.output;
     }
 
@@ -108,7 +108,7 @@ class DebPackage : public ::testing::Test {
 TEST_F(DebPackage, TheDesktopEntryIsValidAndNamesTheInstalledCommandAndItsIcon) {
     const std::string entryPath = DesktopEntryPath();
     ASSERT_FALSE(entryPath.empty());
-    const CommandResult validation = RunCommand("desktop-file-validate " + ShellQuoted(entryPath));
+    const CommandResult validation = RunCommand("desktop-file-validate " + Quote(entryPath));
     EXPECT_EQ(validation.code, 0) << validation.output;
     EXPECT_EQ(validation.output, "") << "no warnings or hints either";
 
@@ -155,7 +155,7 @@ TEST_F(DebPackage, TheDesktopEntryIsValidAndNamesTheInstalledCommandAndItsIcon) 
 // Every shared library the package's programs load comes from a package it depends on, as
 // dpkg-shlibdeps works them out.
 TEST_F(DebPackage, DependsOnThePackagesOfTheLibrariesItsProgramsLoad) {
-    const CommandResult depends = RunCommand("dpkg-deb -f " + ShellQuoted(DEB_FILE) + " Depends");
+    const CommandResult depends = RunCommand("dpkg-deb -f " + Quote(DEB_FILE) + " Depends");
     ASSERT_EQ(depends.code, 0) << depends.output;
     std::set<std::string> dependencies;
     std::istringstream alternatives(depends.output);
@@ -170,7 +170,7 @@ TEST_F(DebPackage, DependsOnThePackagesOfTheLibrariesItsProgramsLoad) {
     for (const fs::directory_entry& file : fs::directory_iterator(root_ + "/usr/bin")) {
         ++programs;
         SCOPED_TRACE(file.path().string());
-        const CommandResult header = RunCommand("objdump -p " + ShellQuoted(file.path()));
+        const CommandResult header = RunCommand("objdump -p " + Quote(file.path()));
         ASSERT_EQ(header.code, 0) << header.output;
         std::istringstream lines(header.output);
         for (std::string line; std::getline(lines, line);) {
@@ -180,7 +180,7 @@ TEST_F(DebPackage, DependsOnThePackagesOfTheLibrariesItsProgramsLoad) {
                 continue;
             }
             // dpkg -S answers "package:arch[, package:arch]: path" for the files it knows.
-            const CommandResult owners = RunCommand("dpkg -S " + ShellQuoted("*/" + library));
+            const CommandResult owners = RunCommand("dpkg -S " + Quote("*/" + library));
             ASSERT_EQ(owners.code, 0) << library << ": " << owners.output;
             bool found = false;
             std::istringstream ownerLines(owners.output);

@@ -25,12 +25,4 @@ CommandResult RunCommand(const std::string& commandLine) {
     return result;
 }
 
-std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 } // namespace demo_test

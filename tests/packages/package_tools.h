@@ -12,7 +12,5 @@ struct CommandResult {
 
 // Runs `commandLine` through the shell.
 CommandResult RunCommand(const std::string& commandLine);
-// `text` quoted for the shell.
-std::string ShellQuoted(const std::string& text);
 
 } // namespace demo_test

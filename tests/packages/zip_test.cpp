@@ -24,7 +24,7 @@ std::string Lowered(std::string text) {
 
 TEST(ZipPackage, HoldsTheTwoProgramsTheReadmeAndTheLicenceInOneFolder) {
     const CommandResult listing =
-        RunCommand(ShellQuoted(CMAKE_PROGRAM) + " -E tar tf " + ShellQuoted(ZIP_FILE));
+        RunCommand(Quote(CMAKE_PROGRAM) + " -E tar tf " + Quote(ZIP_FILE));
     ASSERT_EQ(listing.code, 0) << listing.output;
     std::set<std::string> files;
     std::istringstream lines(listing.output);
@@ -64,7 +64,7 @@ TEST(ZipPackage, ItsProgramsAre32BitAndNeedOnlyWindowsOwnLibraries) {
     for (const auto& [name, subsystem] : programs) {
         SCOPED_TRACE(name);
         const CommandResult header =
-            RunCommand("objdump -p " + ShellQuoted(std::string(ZIP_PROGRAMS_DIR "/") + name));
+            RunCommand("objdump -p " + Quote(std::string(ZIP_PROGRAMS_DIR "/") + name));
         ASSERT_EQ(header.code, 0) << header.output;
         EXPECT_NE(header.output.find("file format pei-i386"), std::string::npos);
         EXPECT_NE(header.output.find(subsystem), std::string::npos)

@@ -40,6 +40,7 @@ TEST(LongRun, MemoryStaysFlatAndNothingIsLeftAlive) {
     }
 
     // The record's one picture is the last frame, as render-frame draws it for its clock.
-    demo_test::PngImage expected = RenderWithTool(ClockOfFrame(kLongRunFrames), false);
+    demo_test::PngImage expected =
+        RenderedFrame(RENDER_FRAME, ClockOfPresent(kLongRunFrames), false);
     EXPECT_TRUE(run.record.presents[0].pixels == expected.pixels);
 }

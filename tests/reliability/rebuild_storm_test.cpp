@@ -37,7 +37,7 @@ std::vector<std::string> FirstFramesOnFreshDevices(int frames) {
             display.Init();
             std::unique_ptr<Scene> scene(new Scene);
             BuildScene(*scene, display);
-            RenderFrame(*scene, display, ClockOfFrame(n));
+            RenderFrame(*scene, display, ClockOfPresent(n));
             display.Flip(false);
             ReleaseScene(*scene);
         }
@@ -106,7 +106,7 @@ TEST(RebuildStorm, EveryRebuildReleasesTheOldObjectsAndDrawsTheRightPicture) {
         ASSERT_EQ(run.record.notes[n], expected[n]) << "frame " << n + 1;
     }
     // And the storm leaves a scene that draws the steady frames whole.
-    demo_test::PngImage steady = RenderWithTool(ClockOfFrame(kRebuilds + 2), false);
+    demo_test::PngImage steady = RenderedFrame(RENDER_FRAME, ClockOfPresent(kRebuilds + 2), false);
     EXPECT_TRUE(run.record.presents.back().pixels == steady.pixels);
 }
 
@@ -160,7 +160,8 @@ TEST_P(FailedRebuild, ShowsTheBoxOrDrawsNothingAndLeavesNothingBehind) {
         if (fault.vertexBuffer || fault.lock) {
             EXPECT_TRUE(AllBlack(presents[n].pixels)) << "drawn without its buffers";
         } else {
-            EXPECT_TRUE(presents[n].pixels == RenderWithTool(ClockOfFrame(n + 1), n == 3).pixels);
+            EXPECT_TRUE(presents[n].pixels ==
+                        RenderedFrame(RENDER_FRAME, ClockOfPresent(n + 1), n == 3).pixels);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/png_file.h"
+#include "support/render_frame.h"
 #include "support/run_demo.h"
 #include "testing.h"
 
@@ -73,13 +74,8 @@ inline std::uint64_t Checksum(const std::vector<std::uint32_t>& pixels) {
     return hash;
 }
 
-// The clock of frame `n`, counting from 1, as the program's main loop advances it.
-inline int ClockOfFrame(int n) {
-    return int(std::uint32_t(5000000) + std::uint32_t(15000) * std::uint32_t(n - 1));
-}
-
-// The frame that render-frame draws for `clock`: as the running program draws it, or as the
-// first frame on a new device.
-demo_test::PngImage RenderWithTool(int clock, bool first);
+// render-frame's pictures, to compare with what the run presented.
+using demo_test::ClockOfPresent;
+using demo_test::RenderedFrame;
 
 } // namespace reliability

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -158,6 +159,39 @@ void StopProcess(pid_t pid) {
         Signal(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                           "/children");
+    for (pid_t child = 0; children >> child;) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string command;
+        if (std::getline(comm, command) && command == name) {
+            return child;
+        }
+    }
+    return -1;
+}
+
+std::string ShellOutput(const std::string& commandLine) {
+    std::string output;
+    if (std::FILE* pipe = popen(commandLine.c_str(), "r")) {
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return output;
 }
 
 std::string ReadFile(const std::string& path) {

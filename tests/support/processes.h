@@ -42,6 +42,16 @@ ExitStatus WaitForExit(pid_t pid, std::chrono::milliseconds timeout);
 // Ends `pid` (SIGTERM, then SIGKILL) and reaps it.
 void StopProcess(pid_t pid);
 
+// `text` as one word of a shell command line: in single quotes.
+std::string Quote(const std::string& text);
+
+// The process id of the child of `parent` whose command is `name`; -1 when it has none.
+pid_t ChildNamed(pid_t parent, const std::string& name);
+
+// The standard output of the shell command line `commandLine` once it has ended; empty when no
+// shell could be started.
+std::string ShellOutput(const std::string& commandLine);
+
 std::string ReadFile(const std::string& path);
 
 // The current test's own folder, `testsDirectory`/runs/SUITE.TEST, emptied: the last run's files

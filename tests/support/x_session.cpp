@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,16 +179,7 @@ std::optional<int> XSession::WaitForExit(pid_t pid, std::chrono::milliseconds ti
 
 std::string XSession::Tool(const std::string& commandLine) const {
     const std::string command = "DISPLAY=" + display_ + " " + commandLine + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t count = 0;
-        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, count);
-        }
-        pclose(pipe);
-    }
-    return output;
+    return ShellOutput(command);
 }
 
 std::vector<std::string> XSession::VisibleWindows(const std::string& criteria) const {

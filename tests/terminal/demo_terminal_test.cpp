@@ -20,6 +20,7 @@
 #include "screen/terminal/layout.h"
 #include "support/png_file.h"
 #include "support/processes.h"
+#include "support/render_frame.h"
 #include "terminal/frame_sequence.h"
 #include "terminal/tmux_session.h"
 
@@ -301,34 +302,21 @@ class DemoTerminalTest : public ::testing::Test {
         const int mostFrames = int(elapsed.count() / 10) + 20;
         FrameSequence frames;
         int found = -1, fewest = 1 << 30;
-        for (int k = 0; k < mostFrames && found < 0; ++k) {
+        for (int n = 1; n <= mostFrames && found < 0; ++n) {
             const int wrong = Mismatches(capture, g, frames.Next(), trueColour, fewest);
             fewest = std::min(fewest, wrong);
             if (wrong == 0) {
-                found = k;
+                found = n;
             }
         }
-        ASSERT_GE(found, 0) << "no frame of the first " << mostFrames
+        ASSERT_GE(found, 1) << "no frame of the first " << mostFrames
                             << " matches the pane; the nearest has " << fewest
                             << " half-cells wrong";
-        const std::vector<std::uint32_t> tool = RenderWithTool(found);
+        const std::vector<std::uint32_t> tool =
+            RenderedFrame(RENDER_FRAME, ClockOfPresent(found), found == 1).pixels;
         ASSERT_EQ(tool.size(), std::size_t(320 * 200));
         EXPECT_EQ(Mismatches(capture, g, tool, trueColour), 0)
-            << "frame " << found << " differs from render-frame's";
-    }
-
-    static std::vector<std::uint32_t> RenderWithTool(int frame) {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("terminal-frame-" + std::to_string(getpid()) + ".png"))
-                                     .string();
-        const std::string command = Quote(RENDER_FRAME) + " --clock " +
-                                    std::to_string(5000000 + 15000 * frame) +
-                                    (frame == 0 ? " --first" : "") + " --out " + Quote(path);
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        PngImage image;
-        EXPECT_TRUE(ReadPng(path, image));
-        std::filesystem::remove(path);
-        return image.pixels;
+            << "present " << found << " differs from render-frame's";
     }
 
     void TearDown() override {
@@ -753,19 +741,6 @@ class GnuScreenTest : public DemoTerminalTest {
             },
             30s))
             << "the demo did not start in screen";
-    }
-
-    static pid_t ChildNamed(int parent, const std::string& name) {
-        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" +
-                               std::to_string(parent) + "/children");
-        for (int child = 0; children >> child;) {
-            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-            std::string command;
-            if (std::getline(comm, command) && command == name) {
-                return child;
-            }
-        }
-        return -1;
     }
 
     std::optional<int> InnerExitStatus() {

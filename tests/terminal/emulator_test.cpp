@@ -37,27 +37,6 @@ void PrintTo(const Emulator& e, std::ostream* os) {
     *os << e.name;
 }
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-pid_t ChildNamed(int parent, const std::string& name) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
-                           "/children");
-    for (int child = 0; children >> child;) {
-        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-        std::string command;
-        if (std::getline(comm, command) && command == name) {
-            return child;
-        }
-    }
-    return -1;
-}
-
 int ReadNumber(const std::string& path) {
     std::ifstream in(path);
     int value = -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "faults.h"
+#include "run_program.h"
 #include "screen/terminal/terminal_screen.h"
 
 int main() {
@@ -16,9 +17,5 @@ int main() {
         std::fprintf(stderr, "terminal-failing-demo: no terminal: %s\n", whyNot.c_str());
         return 1;
     }
-    standin::setScreen(screen.get());
-    char commandLine[] = "";
-    const int result = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
-    standin::setScreen(nullptr);
-    return result;
+    return standin::runProgram(*screen);
 }

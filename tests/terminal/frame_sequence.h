@@ -1,5 +1,6 @@
 // The demo's frames in the order the running program draws them, rendered in this process on
-// the headless screen: frame k is the one for clock 5000000 + 15000 k.
+// the headless screen: the n-th call of Next draws the n-th present's frame, the one for
+// ClockOfPresent(n) (support/render_frame.h).
 #pragma once
 
 #include <cstdint>

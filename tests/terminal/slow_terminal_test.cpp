@@ -5,19 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "support/processes.h"
+#include "terminal/pty_demo.h"
 
 namespace demo_test {
 namespace {
@@ -67,21 +69,10 @@ class SlowReader {
 };
 
 TEST(SlowTerminal, KeysTakeEffectWhileTheTerminalIsBehindAndTheEndRestoresIt) {
-    winsize size{};
-    size.ws_col = 160;
-    size.ws_row = 50;
     termios modes{};
     int master = -1;
-    const pid_t demo = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(demo, 0);
-    if (demo == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        execl(DEMO_PROGRAM, DEMO_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t demo = StartDemoOnPty(160, 50, master);
+    ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
     ASSERT_EQ(tcgetattr(master, &modes), 0);
     const termios before = modes;
     {

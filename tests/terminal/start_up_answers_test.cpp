@@ -5,16 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "support/processes.h"
+#include "terminal/pty_demo.h"
 
 namespace demo_test {
 namespace {
@@ -84,20 +86,9 @@ class StartUpAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(StartUpAnswers, DecideTheFramesAndNeverReachTheScreenOrTheKeys) {
     const AnswerCase& c = GetParam();
-    winsize size{};
-    size.ws_col = 100;
-    size.ws_row = 30;
     int master = -1;
-    const pid_t demo = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(demo, 0);
-    if (demo == 0) {
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        execl(DEMO_PROGRAM, DEMO_PROGRAM, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t demo = StartDemoOnPty(100, 30, master);
+    ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
     {
         AnsweringTerminal terminal(master, c.answers, c.late);
         const char* title = c.ascii ? "+- DirectX Demo" : "\u250C\u2500 DirectX Demo";

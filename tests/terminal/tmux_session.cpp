@@ -19,20 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The standard output of a shell command line.
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
-
 // Applies the parameters of one SGR sequence to the current colours.
 void ApplySgr(const std::string& parameters, CapturedCell& pen) {
     std::vector<int> numbers;
@@ -75,14 +61,6 @@ void ApplySgr(const std::string& parameters, CapturedCell& pen) {
 }
 
 } // namespace
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 std::string Capture::Row(int row) const {
     std::string text;
@@ -239,7 +217,7 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         command += " " + (argument == ";" ? std::string("\\;") : Quote(argument));
     }
-    return Output(command + " 2>/dev/null");
+    return ShellOutput(command + " 2>/dev/null");
 }
 
 std::string TmuxSession::Query(const std::string& format) {

@@ -91,7 +91,4 @@ class TmuxSession {
     std::thread drain_;
 };
 
-// Shell quoting: `text` in single quotes.
-std::string Quote(const std::string& text);
-
 } // namespace demo_test

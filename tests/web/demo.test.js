@@ -32,25 +32,31 @@ function referenceFrame(clock, first = false) {
   }
 }
 
+// A function in `page` that decodes a PNG given in base64: its size, its pixels (RGBA) and a 2D
+// context that holds it; a handle to pass to page.evaluate, for the checks that run there.
+function pngDecoder(page) {
+  return page.evaluateHandle(() => async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return {width: image.width, height: image.height,
+            data: context.getImageData(0, 0, image.width, image.height).data, context};
+  });
+}
+
 // Compares the picture as the screen shows it with `reference` (a PNG in base64, or the canvas
 // itself when null): every device pixel inside the picture must have the colour of the
 // reference's pixel under it, or of one beside it where the stretch rounds a boundary the other
 // way: never a blend, never a distortion.
 async function compareShown(page, reference) {
   const shot = await page.screenshot({encoding: 'base64'});
-  return page.evaluate(async ([png, referencePng]) => {
-    const decode = async (data) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${data}`;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return {width: image.width, data: context.getImageData(0, 0, image.width, image.height).data,
-              context};
-    };
+  const decode = await pngDecoder(page);
+  const result = await page.evaluate(async (decode, [png, referencePng]) => {
     const picture = document.querySelector('canvas.demo-picture');
     const screenImage = await decode(png);
     const scale = screenImage.width / innerWidth; // screenshot pixels per CSS pixel
@@ -87,7 +93,9 @@ async function compareShown(page, reference) {
       }
     }
     return {size: [width, height], scale, blended, cell: (width / 320) * (height / 200)};
-  }, [shot, reference]);
+  }, decode, [shot, reference]);
+  await decode.dispose();
+  return result;
 }
 
 // Whether the window lies whole inside the viewport, and the close button takes a touch over a
@@ -263,17 +271,11 @@ for (const browserName of Object.keys(browsers)) {
         await withDemo({width: 1280, height: 800},
                        {before: keep, beforeArgument: wanted, presents: Math.max(...wanted)},
                        async (page) => {
+          const decode = await pngDecoder(page);
           for (const frame of frames) {
-            const differences = await page.evaluate(async ([png, present]) => {
-              const image = new Image();
-              image.src = `data:image/png;base64,${png}`;
-              await image.decode();
-              const canvas = document.createElement('canvas');
-              canvas.width = image.width;
-              canvas.height = image.height;
-              const context = canvas.getContext('2d');
-              context.drawImage(image, 0, 0);
-              const want = context.getImageData(0, 0, image.width, image.height).data;
+            const differences = await page.evaluate(async (decode, [png, present]) => {
+              const image = await decode(png);
+              const want = image.data;
               const got = window.kept[present];
               let far = 0, largest = 0;
               for (let i = 0; got && i < want.length; i += 4) {
@@ -286,7 +288,7 @@ for (const browserName of Object.keys(browsers)) {
               }
               return {size: [image.width, image.height], length: got && got.length, far,
                       largest};
-            }, [expected[frame.present], frame.present]);
+            }, decode, [expected[frame.present], frame.present]);
             assert.deepEqual(differences.size, [320, 200]);
             assert.equal(differences.length, 320 * 200 * 4, `present ${frame.present} was kept`);
             // The same rasterizer on both sides: only a rounding in the sine and cosine of the

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/png_file.h"
+#include "support/render_frame.h"
 #include "windows/wine_session.h"
 
 using namespace demo_test;
@@ -152,13 +153,13 @@ TEST(RenderFrame, WinesDirect3DAndTheStandInDrawTheSamePictures) {
         SCOPED_TRACE(name);
         ASSERT_EQ(exitCodes[i], 0) << ReadFile(session.directory() + "/" + name + "-wine.log");
 
-        std::string linuxPicture = session.directory() + "/" + name + "-linux.png";
-        std::string command = std::string(LINUX_RENDER_FRAME);
-        for (const std::string& argument : Arguments(frame)) {
-            command += " " + argument;
-        }
-        command += " --out " + linuxPicture;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        // Kept beside Wine's picture for a look.
+        const std::string linuxPicture = session.directory() + "/" + name + "-linux.png";
+        std::vector<std::string> arguments = Arguments(frame);
+        arguments.insert(arguments.end(), {"--out", linuxPicture});
+        const ProgramResult linuxRun = RunRenderFrame(LINUX_RENDER_FRAME, arguments);
+        ASSERT_TRUE(linuxRun.status.exited && linuxRun.status.code == 0)
+            << LINUX_RENDER_FRAME << ": " << linuxRun.Describe();
 
         PngImage reference, standIn;
         ASSERT_TRUE(ReadPng(session.directory() + "/" + name + "-wine.png", reference));
