@@ -1,5 +1,5 @@
 // Picks the pixel loops for this processor, once.
-#include "raster/fill.h"
+#include "fill.h"
 
 namespace standin::raster {
 namespace {

@@ -1,6 +1,6 @@
 // The pixel loops at eight lanes, for processors with AVX2. Everything shared with other files
 // is included before the target switch, so that only this file's own loops use AVX2.
-#include "raster/fill.h"
+#include "fill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 
 #define STANDIN_SIMD_AVX2 1
 #define STANDIN_FILL_FUNCTION fillTriangleAvx2
-#include "raster/fill_loops.h"
+#include "fill_loops.h"
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -2,7 +2,7 @@
 // (which names the function it defines in STANDIN_FILL_FUNCTION). The triangle's bounds are
 // walked in tiles, so that edge values fit 32-bit lanes and tiles wholly inside the triangle
 // skip the edge tests; within a tile, rows are walked in blocks of lanes.
-#include "raster/fill.h"
+#include "fill.h"
 #include "raster/simd.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The pixel loops at the portable vector width (SSE2 on x86, four lanes).
-#include "raster/fill.h"
+#include "fill.h"
 
 #define STANDIN_FILL_FUNCTION fillTrianglePortable
-#include "raster/fill_loops.h"
+#include "fill_loops.h"

@@ -2,7 +2,7 @@
 // exact integer arithmetic, and the planes of depth and colour, handed to the pixel loops.
 #include "raster/triangle.h"
 
-#include "raster/fill.h"
+#include "fill.h"
 #include "raster/simd.h"
 
 #include <algorithm>

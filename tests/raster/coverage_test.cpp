@@ -2,7 +2,7 @@
 // centres on an edge go by the top-left rule.
 #include "raster_test_util.h"
 
-#include "raster/fill.h"
+#include "fill.h"
 
 #include <gtest/gtest.h>
 

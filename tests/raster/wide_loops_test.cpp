@@ -1,7 +1,7 @@
 // The pixel loops exist at two vector widths; both must draw exactly the same pixels.
 #include "raster_test_util.h"
 
-#include "raster/fill.h"
+#include "fill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The desktop beneath SDL: the displays named in the environment, the start-up settings for
 // each video driver, the DRM render nodes that tell whether a GPU exists, and the link to the
 // display for the drivers this build knows beyond SDL.
-#include "screen/sdl/desktop.h"
+#include "desktop.h"
 
 #include <cstdlib>
 #include <filesystem>
 
 #ifdef STANDIN_SDL_X11
-#include "screen/sdl/x11_desktop.h"
+#include "x11_desktop.h"
 #endif
 #ifdef STANDIN_SDL_WAYLAND
-#include "screen/sdl/wayland_desktop.h"
+#include "wayland_desktop.h"
 #endif
 
 namespace standin::sdl {

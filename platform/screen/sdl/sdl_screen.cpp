@@ -1,15 +1,15 @@
 // The screen on a real desktop through SDL2: top-level windows as real windows, presents,
 // the cursor, message boxes, keyboard and window input, waiting for input, the clock.
-#include "screen/sdl/sdl_screen.h"
+#include "sdl_screen.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "screen/sdl/desktop.h"
-#include "screen/sdl/virtual_keys.h"
+#include "desktop.h"
+#include "virtual_keys.h"
 #ifdef STANDIN_SDL_WAYLAND
-#include "screen/sdl/wayland_desktop.h"
+#include "wayland_desktop.h"
 #endif
 
 namespace standin {

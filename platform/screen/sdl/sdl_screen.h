@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "screen/screen.h"
-#include "screen/sdl/desktop.h"
-#include "screen/sdl/sdl_window.h"
-#include "screen/sdl/window_presenter.h"
+#include "desktop.h"
+#include "sdl_window.h"
+#include "window_presenter.h"
 
 namespace standin {
 

@@ -1,6 +1,6 @@
 // One top-level window of the window system shown as a real window through SDL: its title, its
 // form (framed, borderless, full screen), its place and size, and the pictures presented in it.
-#include "screen/sdl/sdl_window.h"
+#include "sdl_window.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "screen/screen.h"
-#include "screen/sdl/window_presenter.h"
+#include "window_presenter.h"
 
 namespace standin::sdl {
 

@@ -1,6 +1,6 @@
 // The keyboard's virtual-key codes (the wParam of WM_KEYDOWN and WM_KEYUP) for the keys SDL
 // reports.
-#include "screen/sdl/virtual_keys.h"
+#include "virtual_keys.h"
 
 #include <windows.h>
 

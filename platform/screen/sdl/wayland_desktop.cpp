@@ -1,7 +1,7 @@
 // The Wayland compositor beneath SDL's wayland driver: the size of its output and whether the
 // connection to it holds. SDL 2.26 reads an output's mode once, when it starts, so a change of
 // resolution would go unseen without listening to the output ourselves.
-#include "screen/sdl/wayland_desktop.h"
+#include "wayland_desktop.h"
 
 #include <SDL_syswm.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "screen/sdl/wayland_queue.h"
+#include "wayland_queue.h"
 
 namespace standin::sdl::wayland {
 namespace {

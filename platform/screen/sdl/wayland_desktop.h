@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "screen/sdl/desktop.h"
-#include "screen/sdl/window_presenter.h"
+#include "desktop.h"
+#include "window_presenter.h"
 
 namespace standin::sdl::wayland {
 

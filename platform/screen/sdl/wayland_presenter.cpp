@@ -13,8 +13,8 @@
 
 #include "raster/stretch.h"
 #include "rect.h"
-#include "screen/sdl/wayland_desktop.h"
-#include "screen/sdl/wayland_queue.h"
+#include "wayland_desktop.h"
+#include "wayland_queue.h"
 
 namespace standin::sdl::wayland {
 namespace {

@@ -1,7 +1,7 @@
 // How a window's pictures reach the screen through SDL: stretched in software straight into the
 // window's surface (or, on Wayland, into shared memory for the compositor), or scaled by SDL's
 // accelerated renderer where a GPU draws.
-#include "screen/sdl/window_presenter.h"
+#include "window_presenter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "raster/stretch.h"
 #include "rect.h"
 #ifdef STANDIN_SDL_WAYLAND
-#include "screen/sdl/wayland_desktop.h"
+#include "wayland_desktop.h"
 #endif
 
 namespace standin::sdl {

@@ -1,5 +1,5 @@
 // The X11 display beneath SDL's x11 driver: the X screen's size as the server has it now.
-#include "screen/sdl/x11_desktop.h"
+#include "x11_desktop.h"
 
 #include <SDL_syswm.h>
 

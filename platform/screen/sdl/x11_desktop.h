@@ -1,7 +1,7 @@
 // The X11 display beneath SDL's x11 driver, asked through Xlib.
 #pragma once
 
-#include "screen/sdl/desktop.h"
+#include "desktop.h"
 
 namespace standin::sdl::x11 {
 

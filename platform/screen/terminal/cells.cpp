@@ -1,5 +1,5 @@
 // Character cells and the UTF-8 of their glyphs.
-#include "screen/terminal/cells.h"
+#include "cells.h"
 
 namespace standin::terminal {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/terminal/colour.h"
+#include "colour.h"
 
 namespace standin::terminal {
 

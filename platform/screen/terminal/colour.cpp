@@ -1,7 +1,7 @@
 // The terminal's colours: the palettes and their nearest entries by a perceptual distance, in
 // the OKLab colour space, with hue and saturation weighed more than lightness, so that dark and
 // pale colours keep their hue instead of falling to grey.
-#include "screen/terminal/colour.h"
+#include "colour.h"
 
 #include <array>
 #include <cmath>

@@ -4,7 +4,7 @@
 // colours where the entry says so, inside tmux (which always takes them) and in xterm (which
 // always has them, whatever TERM says); 16 where the entry says fewer, or TERM is the Linux
 // console; 256 otherwise.
-#include "screen/terminal/colour_mode.h"
+#include "colour_mode.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "screen/terminal/colour.h"
+#include "colour.h"
 
 namespace standin::terminal {
 

@@ -1,5 +1,5 @@
 // Composing the terminal screen's cells from its windows, their pictures and a message box.
-#include "screen/terminal/compose.h"
+#include "compose.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "screen/screen.h"
-#include "screen/terminal/cells.h"
-#include "screen/terminal/layout.h"
+#include "cells.h"
+#include "layout.h"
 
 namespace standin::terminal {
 

@@ -1,7 +1,7 @@
 // The terminal screen's frame encoder: the changed cells, with ECMA-48 cursor moves (CUP, CUF)
 // and colours (SGR 38/48 with 2 for 24-bit colour or 5 for a palette entry, 39/49 for the
 // defaults).
-#include "screen/terminal/encoder.h"
+#include "encoder.h"
 
 #include <charconv>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/terminal/cells.h"
+#include "cells.h"
 
 namespace standin::terminal {
 

@@ -2,13 +2,13 @@
 // keyboard, control keys), ECMA-48 control sequences (CSI) and SS3 sequences for the cursor,
 // editing and function keys, xterm's modifier parameter, focus reports (CSI I, CSI O), and the
 // eighth bit as Alt.
-#include "screen/terminal/input_decoder.h"
+#include "input_decoder.h"
 
 #include <windows.h>
 
 #include <array>
 
-#include "screen/terminal/cells.h"
+#include "cells.h"
 
 namespace standin::terminal {
 namespace {

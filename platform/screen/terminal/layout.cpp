@@ -1,6 +1,6 @@
 // The terminal screen's desktop on the character cells: the factor and the half-cells that a
 // rectangle of desktop pixels covers.
-#include "screen/terminal/layout.h"
+#include "layout.h"
 
 namespace standin::terminal {
 namespace {

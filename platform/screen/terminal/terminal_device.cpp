@@ -1,7 +1,7 @@
 // The terminal device: termios raw mode, xterm's alternate screen (1049), cursor (25), autowrap
 // (7) and focus report (1004) modes, and the signal handlers that give the terminal back on
 // every way out and while the program is stopped.
-#include "screen/terminal/terminal_device.h"
+#include "terminal_device.h"
 
 #include <fcntl.h>
 #include <poll.h>

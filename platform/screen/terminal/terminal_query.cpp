@@ -1,6 +1,6 @@
 // The start-up questions to the terminal and the reading of its answers: "CSI ? 2026 ; Ps $ y"
 // (DECRPM), "CSI row ; column R" (CPR) and "CSI ? ... c" (DA1).
-#include "screen/terminal/terminal_query.h"
+#include "terminal_query.h"
 
 #include <vector>
 

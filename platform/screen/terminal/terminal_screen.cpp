@@ -1,6 +1,6 @@
 // The screen in a text terminal: the desktop on the character cells, frames sent as they
 // change, keys and signals as input events.
-#include "screen/terminal/terminal_screen.h"
+#include "terminal_screen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "rect.h"
-#include "screen/terminal/colour_mode.h"
-#include "screen/terminal/terminal_query.h"
+#include "colour_mode.h"
+#include "terminal_query.h"
 
 namespace standin {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "screen/screen.h"
-#include "screen/terminal/compose.h"
-#include "screen/terminal/encoder.h"
-#include "screen/terminal/input_decoder.h"
-#include "screen/terminal/layout.h"
-#include "screen/terminal/terminal_device.h"
+#include "compose.h"
+#include "encoder.h"
+#include "input_decoder.h"
+#include "layout.h"
+#include "terminal_device.h"
 
 namespace standin {
 

@@ -1,5 +1,5 @@
 // The keyboard's virtual-key codes for the keys a browser reports.
-#include "screen/web/virtual_keys.h"
+#include "virtual_keys.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
 // The screen in a web browser: the C++ side of the page's desktop (screen/web/desktop.js), which
 // draws the windows, takes the browser's events and hands the thread back to the browser.
-#include "screen/web/web_screen.h"
+#include "web_screen.h"
 
 #include "rect.h"
 #include "screen/web/page_contract.h"
-#include "screen/web/virtual_keys.h"
+#include "virtual_keys.h"
 
 // The page's side, in screen/web/desktop.js.
 extern "C" {
