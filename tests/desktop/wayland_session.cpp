@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,10 +74,15 @@ bool WaylandSession::Start(int width, int height) {
                    "--",
                    "sway"};
     }
-    std::string runtime = (std::filesystem::temp_directory_path() / "demo-wayland-XXXXXX").string();
+    // sway run as the test user must reach its runtime folder: a TMPDIR inside a private folder
+    // of root's would hide it, so the folder is made in the shared /tmp then.
+    const std::filesystem::path base =
+        uid == geteuid() ? std::filesystem::temp_directory_path() : std::filesystem::path("/tmp");
+    std::string runtime = (base / "demo-wayland-XXXXXX").string();
     if (!mkdtemp(runtime.data()) || chmod(runtime.c_str(), 0700) != 0 ||
         chown(runtime.c_str(), uid, gid) != 0) {
-        failure_ = "no runtime folder for the compositor";
+        failure_ = "no runtime folder for the compositor in " + base.string() + ": " +
+                   std::strerror(errno);
         return false;
     }
     runtime_ = runtime;
