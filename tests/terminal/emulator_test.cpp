@@ -225,6 +225,11 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 class WholeFramesTest : public EmulatorTest {};
 
 TEST_P(WholeFramesTest, EveryScreenshotShowsOneFrameWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Each screenshot is matched against the frames this process renders itself, hundreds of
+    // them; under the sanitizers that takes longer than the test may. The default build runs it.
+    GTEST_SKIP() << "matching screenshots against rendered frames is too slow under sanitizers";
+#endif
     constexpr int kColumns = 264, kRows = 76;
     // The cells from the window's top left; kitty may leave a pixel or so over at the edges.
     const int cellWidth = area_.width / kColumns, cellHeight = area_.height / kRows;
