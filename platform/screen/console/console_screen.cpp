@@ -1,4 +1,4 @@
-// The console screen: message boxes on standard error and a steady millisecond clock.
+// The console screen: message boxes on standard error, and no input ever.
 #include "screen/console/console_screen.h"
 
 #include <chrono>
@@ -14,11 +14,6 @@ void ConsoleScreen::messageBox(const std::string& caption, const std::string& te
 
 void ConsoleScreen::waitEvent() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-std::uint32_t ConsoleScreen::ticks() {
-    auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
 }
 
 } // namespace standin

@@ -31,7 +31,6 @@ class ConsoleScreen : public Screen {
     bool pollEvent(InputEvent&) override { return false; }
     // Nothing will ever arrive: sleeps a little so that a waiting program does not spin.
     void waitEvent() override;
-    std::uint32_t ticks() override;
 };
 
 } // namespace standin

@@ -85,8 +85,7 @@ class ShmPresenter final : public WindowPresenter {
             buffer->backgroundValid = true;
             buffer->destination = destination;
         }
-        const raster::Rect where{destination.left, destination.top, destination.right,
-                                 destination.bottom};
+        const raster::Rect where = toRasterRect(destination);
         const raster::Rect visible = raster::intersect(where, {0, 0, width_, height_});
         raster::stretch(picture, target, where, visible);
 

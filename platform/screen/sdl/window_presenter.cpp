@@ -57,8 +57,7 @@ class SurfacePresenter final : public WindowPresenter {
                             0u);
             }
         }
-        const raster::Rect where{destination.left, destination.top, destination.right,
-                                 destination.bottom};
+        const raster::Rect where = toRasterRect(destination);
         const raster::Rect visible = raster::intersect(where, {0, 0, width_, height_});
         raster::stretch(picture, target, where, visible);
         if (!direct) {

@@ -3,7 +3,6 @@
 #include "terminal_screen.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -350,11 +349,6 @@ void TerminalScreen::messageBox(const std::string& caption, const std::string& t
     box_.reset();
     stale_ = true;
     refresh();
-}
-
-std::uint32_t TerminalScreen::ticks() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 } // namespace standin

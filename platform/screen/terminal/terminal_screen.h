@@ -43,7 +43,6 @@ class TerminalScreen final : public Screen {
     void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
-    std::uint32_t ticks() override;
 
   private:
     TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device, terminal::ColourMode colours);
