@@ -33,8 +33,10 @@ void Screen::waitPastTick(std::uint32_t tick) {
     using std::chrono::milliseconds;
     const auto now = std::chrono::steady_clock::now();
     const auto millisecond = std::chrono::floor<milliseconds>(now);
-    if (std::uint32_t(millisecond.time_since_epoch().count()) == tick) {
-        std::this_thread::sleep_until(millisecond + milliseconds(1));
+    const std::int32_t ahead =
+        std::int32_t(tick - std::uint32_t(millisecond.time_since_epoch().count()));
+    if (ahead >= 0) {
+        std::this_thread::sleep_until(millisecond + milliseconds(ahead + 1));
     }
 }
 

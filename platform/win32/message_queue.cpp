@@ -34,7 +34,7 @@ bool takeFrom(std::deque<MSG>& queue, MSG& out, HWND filter, UINT first, UINT la
 
 bool takeQuit(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
     WindowSystem& system = windowSystem();
-    MSG quit{nullptr, WM_QUIT, WPARAM(system.quitCode), 0, system.lastTick, {}};
+    MSG quit{nullptr, WM_QUIT, WPARAM(system.quitCode), 0, system.clock.lastRead(), {}};
     // A quit request belongs to no window, so a window filter never sees it.
     if (!system.quitRequested || filter || !matches(quit, nullptr, first, last)) {
         return false;
@@ -54,11 +54,12 @@ bool hasMessage() {
 } // namespace
 
 void postToQueue(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    windowSystem().posted.push_back({hWnd, message, wParam, lParam, windowSystem().lastTick, {}});
+    windowSystem().posted.push_back(
+        {hWnd, message, wParam, lParam, windowSystem().clock.lastRead(), {}});
 }
 
 void queueInput(MSG message) {
-    message.time = windowSystem().lastTick;
+    message.time = windowSystem().clock.lastRead();
     windowSystem().input.push_back(message);
 }
 
@@ -84,6 +85,7 @@ void WINAPI PostQuitMessage(int exitCode) {
 }
 
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remove) {
+    windowSystem().clock.programTurnedToMessages();
     takeInputEvents();
     if (!msg || (hWnd && !findWindow(hWnd))) {
         return FALSE;

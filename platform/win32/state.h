@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/tick_clock.h"
+
 namespace standin::win32 {
 
 struct WindowClass {
@@ -53,7 +55,7 @@ struct WindowSystem {
     std::deque<MSG> input;  // messages made from the screen's input events
     bool quitRequested = false;
     int quitCode = 0;
-    DWORD lastTick = 0; // the time stamp of new messages: reading the clock would move it
+    TickClock clock;
     int cursorCount = 0;
 };
 

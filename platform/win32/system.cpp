@@ -50,18 +50,8 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
     return moduleName ? nullptr : handleFrom<HMODULE>(moduleHandle);
 }
 
-// Read again within the same millisecond, the clock sleeps until the next one: the program's
-// busy wait for the clock then costs no processor time, and every value is still the true tick.
 DWORD WINAPI GetTickCount(void) {
-    standin::Screen& screen = standin::screen();
-    DWORD& lastTick = standin::win32::windowSystem().lastTick;
-    DWORD tick = screen.ticks();
-    if (tick == lastTick) {
-        screen.waitPastTick(tick);
-        tick = screen.ticks();
-    }
-    lastTick = tick;
-    return tick;
+    return standin::win32::windowSystem().clock.read(standin::screen());
 }
 
 void WINAPI Sleep(DWORD milliseconds) {

@@ -1,6 +1,7 @@
 // The main loop through the program's WinMain: how it ends, the device check, the pacing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/window.h"
 #include "display/display.h"
 #include "support/run_demo.h"
+#include "support/simulated_time.h"
 
 using namespace demo_test;
 using namespace standin::testing;
@@ -224,6 +226,49 @@ TEST(MainLoop, PacingStartsFromTheConstructorsTickAndAnUnpacedFlipKeepsBothTicks
                                             std::to_string(c.firstWait), "kept"}));
         EXPECT_EQ(run.record.presentCount, 2);
     }
+}
+
+// On a clock that takes time, the program's paced waits sleep once a frame once the clock knows
+// their length, and still end exactly 10 ms after the last one, or at once after a slow frame.
+TEST(MainLoop, OnATimedClockEachPacedWaitSleepsOnceAndEndsOnTime) {
+    constexpr int frames = 300;
+    // Microseconds of work after each present: mostly a short frame, now and then a slow one.
+    auto work = [](int present) -> std::int64_t {
+        return present % 50 == 0 ? 14300 : present % 7 == 0 ? 9500 : 600;
+    };
+    IsolatedRun run = standin::testing::runIsolated([&] {
+        standin::Screen& headless = useHeadlessScreen({});
+        pressKey(frames, VK_ESCAPE);
+        SimulatedTimeScreen screen(headless, 100000, work);
+        screen.onPresent = [](std::uint32_t tick, int sleeps) {
+            note(std::to_string(tick) + " " + std::to_string(sleeps));
+        };
+        return standin::runProgram(screen);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    ASSERT_EQ(run.record.notes.size(), std::size_t(frames));
+    std::vector<std::uint32_t> ticks;
+    std::vector<int> sleeps;
+    for (const std::string& line : run.record.notes) {
+        std::uint32_t tick = 0;
+        int slept = 0;
+        std::sscanf(line.c_str(), "%u %d", &tick, &slept);
+        ticks.push_back(tick);
+        sleeps.push_back(slept);
+    }
+    int sleptMore = 0;
+    for (int present = 2; present <= frames; ++present) {
+        SCOPED_TRACE("present " + std::to_string(present));
+        const std::uint32_t gap = ticks[present - 1] - ticks[present - 2];
+        if (work(present - 1) > 10000) {
+            EXPECT_EQ(gap, 14u); // the slow frame's 14.3 ms of work, and no wait after it
+        } else {
+            EXPECT_EQ(gap, 10u);
+        }
+        sleptMore += present > 3 && sleeps[present - 1] - sleeps[present - 2] > 2;
+    }
+    // Only the waits that measure the length again (one in a hundred) go a millisecond at a time.
+    EXPECT_LE(sleptMore, frames / 100 + 1);
 }
 
 // The user's close destroys the window first; the destructor's DestroyWindow then fails on the

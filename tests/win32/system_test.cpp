@@ -2,12 +2,15 @@
 // and the tick count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 #include <vector>
 
 #include "screen/headless/headless_screen.h"
+#include "support/simulated_time.h"
 #include "testing.h"
+#include "win32/state.h"
 
 namespace control = standin::testing;
 
@@ -149,4 +152,140 @@ TEST(TickCount, TheSeamsWaitReturnsOnceItsClockHasPassedTheTick) {
     const std::uint32_t past = screen.ticks() - 5;
     screen.waitPastTick(past);
     EXPECT_GT(std::int32_t(screen.ticks() - past), 0);
+    // A tick a few milliseconds ahead is waited for in full.
+    const std::uint32_t ahead = screen.ticks() + 3;
+    screen.waitPastTick(ahead);
+    EXPECT_GT(std::int32_t(screen.ticks() - ahead), 0);
+}
+
+namespace {
+
+// A program that paces itself as the demo does: after its work it reads the clock until
+// `interval` milliseconds have passed since the value that ended its last wait, then turns to
+// its messages. Each frame's wait must end on the tick where a wait that reads the true clock
+// a millisecond at a time ends: the first value read, if the interval has passed by then, else
+// the last wait's end plus the interval.
+struct PacedProgram {
+    struct Frame {
+        std::int64_t workMicroseconds;
+        std::int32_t interval;
+        bool extraRead = false; // a read of the clock after the turn, outside the wait
+    };
+
+    demo_test::SimulatedTimeScreen& screen;
+    DWORD last;
+    int frames = 0;
+    int lateFrames = 0;
+    std::int32_t latest = 0; // how late the latest late frame was, in milliseconds
+    std::vector<int> sleepsPerFrame;
+
+    void run(const Frame& frame) {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        if (frame.extraRead) {
+            last = GetTickCount();
+        }
+        screen.work(frame.workMicroseconds);
+        const DWORD firstRead = screen.nextRead();
+        const DWORD expected =
+            std::int32_t(firstRead - last) >= frame.interval ? firstRead : last + frame.interval;
+        const int sleepsBefore = screen.sleeps();
+        DWORD now = GetTickCount();
+        while (std::int32_t(now - last) < frame.interval) {
+            now = GetTickCount();
+        }
+        sleepsPerFrame.push_back(screen.sleeps() - sleepsBefore);
+        if (now != expected) {
+            ++lateFrames;
+            latest = std::int32_t(now - expected);
+        }
+        last = now;
+        ++frames;
+    }
+};
+
+struct PacedRun {
+    standin::headless::HeadlessScreen inner{control::HeadlessConfig{}};
+    demo_test::SimulatedTimeScreen screen;
+    PacedProgram program;
+
+    explicit PacedRun(std::uint32_t startTick)
+        : screen(inner, startTick), program{screen, 0, 0, 0, 0, {}} {
+        standin::win32::windowSystem().clock = standin::win32::TickClock{}; // nothing learned
+        standin::setScreen(&screen);
+        program.last = GetTickCount(); // as the display's constructor reads it
+    }
+    ~PacedRun() { standin::setScreen(nullptr); }
+};
+
+int MostSleeps(const std::vector<int>& sleeps, std::size_t from, std::size_t to) {
+    int most = 0;
+    for (std::size_t i = from; i < to && i < sleeps.size(); ++i) {
+        most = std::max(most, sleeps[i]);
+    }
+    return most;
+}
+
+} // namespace
+
+// The clock learns the length of the program's waits and sleeps once per wait, and every wait
+// still ends on the tick where reading a millisecond at a time ends it.
+TEST(TickCount, PacedWaitsSleepOnceAndEndWhereTheyWouldAMillisecondAtATime) {
+    struct Case {
+        const char* name;
+        std::uint32_t startTick;
+        std::vector<std::int64_t> work; // microseconds, frame by frame, repeated
+        std::int32_t interval;
+        bool extraReads;
+    };
+    const Case cases[] = {
+        {"a steady frame", 100000, {600}, 10, false},
+        {"frames of every length, some longer than the interval",
+         100000,
+         {600, 3000, 12500, 9990, 10000, 150, 25000, 8700},
+         10,
+         false},
+        {"across the wrap", 0xFFFFFF00u, {600, 4000}, 10, false},
+        {"a longer interval", 100000, {600, 17000}, 20, false},
+        // A read after the turn moves the program's base later than the clock's: waits end
+        // no later for it.
+        {"reads outside the waits", 100000, {600, 2500}, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacedRun run(c.startTick);
+        for (int i = 0; i < 400; ++i) {
+            run.program.run({c.work[i % c.work.size()], c.interval, c.extraReads && i % 3 == 0});
+        }
+        EXPECT_EQ(run.program.lateFrames, 0) << "the latest by " << run.program.latest << " ms";
+        // The first waits go a millisecond at a time; once their length is known, one sleep
+        // each (two more after a read outside the wait), but for the one in every hundred that
+        // measures it again.
+        EXPECT_GE(MostSleeps(run.program.sleepsPerFrame, 0, 2), 5);
+        int longWaits = 0;
+        for (std::size_t i = 2; i < run.program.sleepsPerFrame.size(); ++i) {
+            longWaits += run.program.sleepsPerFrame[i] > 3;
+        }
+        EXPECT_LE(longWaits, 400 / standin::win32::TickClock::remeasureEvery + 1);
+    }
+}
+
+// A program whose waits become shorter has waits that end late until the clock measures one
+// again, within a hundred waits; from then on they end on time.
+TEST(TickCount, WaitsThatBecomeShorterAreCaughtUpWith) {
+    PacedRun run(100000);
+    for (int i = 0; i < 50; ++i) {
+        run.program.run({600, 10});
+    }
+    ASSERT_EQ(run.program.lateFrames, 0);
+    for (int i = 0; i < standin::win32::TickClock::remeasureEvery + 1; ++i) {
+        run.program.run({600, 5});
+    }
+    EXPECT_GT(run.program.lateFrames, 0);
+    EXPECT_LE(run.program.latest, 5);
+    const int lateBefore = run.program.lateFrames;
+    for (int i = 0; i < 200; ++i) {
+        run.program.run({600, 5});
+    }
+    EXPECT_EQ(run.program.lateFrames, lateBefore);
 }

@@ -86,9 +86,11 @@ class Screen {
     virtual void waitEvent() = 0;
     // Milliseconds, wrapping at 2^32. The default is the steady clock.
     virtual std::uint32_t ticks();
-    // Returns once ticks() has passed `tick`, without spinning: the window system calls it when
-    // the program reads the clock again within the same millisecond, so that a busy wait on the
-    // clock sleeps. The default sleeps until the steady clock's next millisecond.
+    // Waits without spinning until ticks() has passed `tick`, which may lie a few milliseconds
+    // ahead; a screen may return sooner, since the clock is read again either way. The window
+    // system calls it when the program reads the clock again within the same millisecond, so
+    // that a busy wait on the clock sleeps. The default sleeps until the steady clock has
+    // passed `tick`.
     virtual void waitPastTick(std::uint32_t tick);
 
     // What the device's TestCooperativeLevel reports now: a display can take the device away.

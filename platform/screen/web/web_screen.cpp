@@ -171,7 +171,8 @@ std::uint32_t WebScreen::ticks() {
     return nowMs();
 }
 
-// The program is waiting for the clock: the browser has the thread until the next millisecond.
+// The program is waiting for the clock: the browser has the thread for a millisecond at a time,
+// however far `tick` is, since a browser's longer timeouts may end late.
 void WebScreen::waitPastTick(std::uint32_t) {
     yieldToBrowser(1);
 }
