@@ -1,6 +1,7 @@
-// The running demo on a real screen: the processor time it takes, its frames a second and the
-// gaps between its presents, over a few seconds of its own WinMain. Escape ends it after the
-// time given. It needs what the screen needs, for example:
+// The running demo on a real screen: the processor time it takes (in all, and the medians of a
+// present and of a frame's work), its frames a second and the gaps between its presents, over a few
+// seconds of its own WinMain. Escape ends it after the time given. It needs what the screen needs,
+// for example:
 //   xvfb-run -s "-screen 0 1024x768x24" build/bench/demo-bench --benchmark_filter=DemoRun/sdl
 //   tmux new-session -d -x 160 -y 50 'build/bench/demo-bench --benchmark_filter=DemoRun/terminal
 //       --benchmark_out=run.json'
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// This thread's processor time, in microseconds.
+double threadProcessorMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 double processorSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -32,8 +41,9 @@ double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Passes everything on to the real screen, notes when each present arrives, and types Escape
-// once the run has lasted long enough.
+// Passes everything on to the real screen, notes when each present arrives and the processor
+// time of the present and of the frame's work after it (until the next paced wait reads the
+// clock), and types Escape once the run has lasted long enough.
 class TimedScreen final : public standin::Screen {
   public:
     // Measures from the first present after `settling` until Escape, `length` later.
@@ -50,14 +60,19 @@ class TimedScreen final : public standin::Screen {
                  const RECT& destination) override {
         // The time at which the paced wait ended, before the screen's own work.
         const Clock::time_point now = Clock::now();
+        const double presentStart = threadProcessorMicroseconds();
         screen_.present(window, picture, destination);
-        if (now >= settled_ && now < end_) {
+        presentEnd_ = threadProcessorMicroseconds();
+        const bool measured = now >= settled_ && now < end_;
+        if (measured) {
             if (presents.empty()) {
                 processorAtFirst = processorSeconds();
             }
             presents.push_back(now);
+            presentMicroseconds.push_back(presentEnd_ - presentStart);
             processorAtLast = processorSeconds();
         }
+        workAfterPresent_ = measured;
     }
     void messageBox(const std::string& caption, const std::string& text, unsigned type) override {
         screen_.messageBox(caption, text, type);
@@ -73,11 +88,19 @@ class TimedScreen final : public standin::Screen {
         return screen_.pollEvent(event);
     }
     void waitEvent() override { screen_.waitEvent(); }
-    std::uint32_t ticks() override { return screen_.ticks(); }
+    std::uint32_t ticks() override {
+        if (workAfterPresent_) {
+            workMicroseconds.push_back(threadProcessorMicroseconds() - presentEnd_);
+            workAfterPresent_ = false;
+        }
+        return screen_.ticks();
+    }
     void waitPastTick(std::uint32_t tick) override { screen_.waitPastTick(tick); }
     HRESULT deviceState() override { return screen_.deviceState(); }
 
     std::vector<Clock::time_point> presents; // those measured
+    std::vector<double> presentMicroseconds; // processor time of each measured present
+    std::vector<double> workMicroseconds;    // and of the work after it: messages, drawing
     double processorAtFirst = 0;
     double processorAtLast = 0;
 
@@ -86,6 +109,8 @@ class TimedScreen final : public standin::Screen {
     Clock::time_point settled_;
     Clock::time_point end_;
     int escapeSteps_ = 0;
+    double presentEnd_ = 0;
+    bool workAfterPresent_ = false;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -129,6 +154,8 @@ void DemoRun(benchmark::State& state, const char* screenName) {
         state.counters["gap_median_ms"] = percentile(gaps, 0.5);
         state.counters["gap_p99_ms"] = percentile(gaps, 0.99);
         state.counters["gap_max_ms"] = percentile(gaps, 1.0);
+        state.counters["present_cpu_us"] = percentile(screen.presentMicroseconds, 0.5);
+        state.counters["frame_cpu_us"] = percentile(screen.workMicroseconds, 0.5);
     }
 }
 
