@@ -170,6 +170,33 @@ class ServerScalingTest : public ::testing::Test {
         return difference;
     }
 
+    // Forgets the picture presented last (the program may draw the next one in its place),
+    // covers the window's left half with a white window and takes it away again: the window
+    // must show `shown` again without a present.
+    void ExpectRepaintAfterUncovering(const std::vector<std::uint32_t>& shown) {
+        std::fill(picture_.begin(), picture_.end(), 0x123456u);
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = WhitePixel(reader_, DefaultScreen(reader_));
+        attributes.override_redirect = True;
+        const Window cover = XCreateWindow(
+            reader_, DefaultRootWindow(reader_), 0, 0, static_cast<unsigned>(width_ / 2),
+            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWBackPixel | CWOverrideRedirect, &attributes);
+        XMapRaised(reader_, cover);
+        XSync(reader_, False);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<std::uint32_t> seen = ReadBack();
+                return !seen.empty() && seen[0] == 0xffffff;
+            },
+            5s))
+            << "the white window never covered the picture";
+        XDestroyWindow(reader_, cover);
+        XSync(reader_, False);
+        EXPECT_EQ(WaitToShow(shown, [&] { PumpEvents(); }), "")
+            << "after the white window went, the picture did not come back";
+    }
+
     std::string directory_;
     std::unique_ptr<XSession> session_;
     std::unique_ptr<standin::SdlScreen> screen_;
@@ -196,7 +223,7 @@ class ScalingTest : public ServerScalingTest, public ::testing::WithParamInterfa
     void SetUp() override { Open(standin::sdl::PresentPath::ServerScaled); }
 };
 
-TEST_P(ScalingTest, TheWindowShowsExactlyTheStretchRulesPixels) {
+TEST_P(ScalingTest, TheWindowShowsExactlyTheStretchRulesPixelsAlsoWhenUncovered) {
     const ScalingCase& scaling = GetParam();
     const Rect& where = scaling.destination;
     ASSERT_EQ(standin::sdl::x11::serverScalesExactly(kPictureWidth, where.width()) &&
@@ -207,12 +234,13 @@ TEST_P(ScalingTest, TheWindowShowsExactlyTheStretchRulesPixels) {
     const std::vector<std::uint32_t> expected =
         Expected(picture_, width_, height_, scaling.destination);
     const RECT destination{where.left, where.top, where.right, where.bottom};
-    EXPECT_EQ(WaitToShow(expected,
+    ASSERT_EQ(WaitToShow(expected,
                          [&] {
                              PumpEvents();
                              Present(destination);
                          }),
               "");
+    ExpectRepaintAfterUncovering(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -247,26 +275,7 @@ class RepaintTest : public ServerScalingTest,
 };
 
 TEST_P(RepaintTest, AnUncoveredWindowShowsItsLastPictureWithoutAPresent) {
-    const std::vector<std::uint32_t> shown = Expected(picture_, 640, 400, {0, 0, 640, 400});
-    // What was presented is gone from the program's memory.
-    std::fill(picture_.begin(), picture_.end(), 0x123456u);
-
-    // A white window over the left half, taken away again.
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = WhitePixel(reader_, DefaultScreen(reader_));
-    attributes.override_redirect = True;
-    const Window cover =
-        XCreateWindow(reader_, DefaultRootWindow(reader_), 0, 0, 320, 400, 0, CopyFromParent,
-                      InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
-    XMapRaised(reader_, cover);
-    XSync(reader_, False);
-    ASSERT_TRUE(WaitUntil([&] { return ReadBack()[10 * 640 + 10] == 0xffffff; }, 5s))
-        << "the white window never covered the picture";
-    XDestroyWindow(reader_, cover);
-    XSync(reader_, False);
-
-    EXPECT_EQ(WaitToShow(shown, [&] { PumpEvents(); }), "")
-        << "after the white window went, the picture did not come back";
+    ExpectRepaintAfterUncovering(Expected(picture_, 640, 400, {0, 0, 640, 400}));
 }
 
 TEST_P(RepaintTest, APictureMovedToASmallerPlaceGetsBlackAroundIt) {

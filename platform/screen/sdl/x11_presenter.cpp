@@ -3,8 +3,9 @@
 // from there into the window by RENDER, so that the present writes the picture's 256 KB rather
 // than the whole window and never waits on the server: each image is written again only once the
 // server has said that it has read it. Where the server's fixed-point sampling would pick other
-// pixels than the stretch, the picture is stretched here and composited unscaled. The pixmap
-// keeps the last picture, from which an uncovered window is repainted.
+// pixels than the stretch, the picture is stretched here and put straight into the window. An
+// uncovered window is repainted from the pixmap, or from the image last put, which stays as it
+// is until the present after next.
 #include "x11_presenter.h"
 
 #include <SDL_syswm.h>
@@ -71,14 +72,15 @@ class ErrorCatcher {
 struct SharedImage {
     XShmSegmentInfo segment{};
     XImage* image = nullptr;
-    bool busy = false; // put into the pixmap, and the server has not yet said it has read it
+    int unread = 0; // puts of it that the server has not yet said it has read
 };
 
-// Where the last picture went: the pixmap's part that was composited, and to which place.
-struct Composite {
-    raster::Rect visible; // in the window
-    int sourceX = 0;      // the offset of the visible part in the scaled destination
-    int sourceY = 0;
+// Where the last picture went, and from what it is shown again.
+struct LastPicture {
+    raster::Rect visible;             // in the window
+    int sourceX = 0;                  // the offset of the visible part in the scaled destination
+    int sourceY = 0;                  // (server-scaled pictures, from the pixmap)
+    SharedImage* stretched = nullptr; // or the image stretched here, put straight in the window
 };
 
 class RenderPresenter final : public WindowPresenter {
@@ -89,6 +91,9 @@ class RenderPresenter final : public WindowPresenter {
         dropSource();
         if (windowPicture_) {
             XRenderFreePicture(display_, windowPicture_);
+        }
+        if (windowGc_) {
+            XFreeGC(display_, windowGc_);
         }
         XCloseDisplay(display_);
     }
@@ -127,13 +132,16 @@ class RenderPresenter final : public WindowPresenter {
         pixmapFormat_ = XRenderFindStandardFormat(display_, PictStandardRGB24);
         ErrorCatcher errors(display_);
         windowPicture_ = XRenderCreatePicture(display_, xWindow_, format, 0, nullptr);
+        XGCValues values{};
+        values.graphics_exposures = False; // no NoExpose events piling up unread
+        windowGc_ = XCreateGC(display_, xWindow_, GCGraphicsExposures, &values);
         if (const std::string failed = errors.failure(); !failed.empty()) {
             windowPicture_ = 0;
             whyNot = "RENDER cannot draw in the window: " + failed;
             return false;
         }
         // A remote server refuses to attach our memory: find that out now, not while presenting.
-        return makeSource(1, 1, whyNot);
+        return makeSource(1, 1, true, whyNot);
     }
 
     bool present(const PictureView& picture, const RECT& destination,
@@ -161,8 +169,9 @@ class RenderPresenter final : public WindowPresenter {
                             serverScalesExactly(picture.height, where.height());
         const int sourceWidth = scaled ? picture.width : visible.width();
         const int sourceHeight = scaled ? picture.height : visible.height();
-        if ((sourceWidth != sourceWidth_ || sourceHeight != sourceHeight_) &&
-            !makeSource(sourceWidth, sourceHeight, whyNot)) {
+        if ((sourceWidth != sourceWidth_ || sourceHeight != sourceHeight_ ||
+             scaled != sourceScaled_) &&
+            !makeSource(sourceWidth, sourceHeight, scaled, whyNot)) {
             return false;
         }
         SharedImage& buffer = images_[nextImage_];
@@ -182,15 +191,17 @@ class RenderPresenter final : public WindowPresenter {
                                        where.right - visible.left, where.bottom - visible.top};
             raster::stretch(picture, target, shifted, {0, 0, sourceWidth, sourceHeight});
         }
-        XShmPutImage(display_, pixmap_, gc_, buffer.image, 0, 0, 0, 0, sourceWidth, sourceHeight,
-                     True);
-        buffer.busy = true;
-
-        setScale(scaled ? where.width() : sourceWidth, scaled ? where.height() : sourceHeight);
-        last_ = Composite{visible, scaled ? visible.left - where.left : 0,
-                          scaled ? visible.top - where.top : 0};
+        if (scaled) {
+            XShmPutImage(display_, pixmap_, pixmapGc_, buffer.image, 0, 0, 0, 0, sourceWidth,
+                         sourceHeight, True);
+            ++buffer.unread;
+            setScale(where.width(), where.height());
+            last_ = LastPicture{visible, visible.left - where.left, visible.top - where.top};
+        } else {
+            last_ = LastPicture{visible, 0, 0, &buffer};
+        }
         paintBackground(visible);
-        compositeLast();
+        showLast();
         XFlush(display_);
         return true;
     }
@@ -208,7 +219,7 @@ class RenderPresenter final : public WindowPresenter {
         windowWidth_ = width;
         windowHeight_ = height;
         paintBackground(last_ ? last_->visible : raster::Rect{});
-        compositeLast();
+        showLast();
         XFlush(display_);
     }
 
@@ -243,14 +254,21 @@ class RenderPresenter final : public WindowPresenter {
         backgroundValid_ = true;
     }
 
-    void compositeLast() {
+    void showLast() {
         if (!last_) {
             return;
         }
         const raster::Rect& visible = last_->visible;
-        XRenderComposite(display_, PictOpSrc, sourcePicture_, None, windowPicture_, last_->sourceX,
-                         last_->sourceY, 0, 0, visible.left, visible.top, visible.width(),
-                         visible.height());
+        if (SharedImage* stretched = last_->stretched) {
+            XShmPutImage(display_, xWindow_, windowGc_, stretched->image, 0, 0, visible.left,
+                         visible.top, static_cast<unsigned>(visible.width()),
+                         static_cast<unsigned>(visible.height()), True);
+            ++stretched->unread;
+        } else {
+            XRenderComposite(display_, PictOpSrc, sourcePicture_, None, windowPicture_,
+                             last_->sourceX, last_->sourceY, 0, 0, visible.left, visible.top,
+                             visible.width(), visible.height());
+        }
     }
 
     // Maps a destination of `width` x `height` onto the pixmap's source. The server samples
@@ -270,13 +288,13 @@ class RenderPresenter final : public WindowPresenter {
         scaleHeight_ = height;
     }
 
-    // Takes the server's word on the images it has read; waits for `buffer`'s if it is busy.
+    // Takes the server's word on the images it has read; waits for all of `buffer`'s.
     void waitUntilRead(SharedImage& buffer) {
         XEvent event;
         while (XCheckTypedEvent(display_, completionType_, &event)) {
             markRead(event);
         }
-        while (buffer.busy) {
+        while (buffer.unread > 0) {
             XIfEvent(display_, &event, isCompletion, reinterpret_cast<XPointer>(this));
             markRead(event);
         }
@@ -289,14 +307,15 @@ class RenderPresenter final : public WindowPresenter {
     void markRead(const XEvent& event) {
         const auto& completion = reinterpret_cast<const XShmCompletionEvent&>(event);
         for (SharedImage& image : images_) {
-            if (image.segment.shmseg == completion.shmseg) {
-                image.busy = false;
+            if (image.segment.shmseg == completion.shmseg && image.unread > 0) {
+                --image.unread;
             }
         }
     }
 
-    // The shared images, the pixmap and its picture for a source of `width` x `height`.
-    bool makeSource(int width, int height, std::string& whyNot) {
+    // The shared images for a source of `width` x `height`, and for one that the server
+    // scales, the pixmap and its picture.
+    bool makeSource(int width, int height, bool scaled, std::string& whyNot) {
         dropSource();
         ErrorCatcher errors(display_);
         for (SharedImage& shared : images_) {
@@ -338,13 +357,13 @@ class RenderPresenter final : public WindowPresenter {
             shared.segment.readOnly = True;
             XShmAttach(display_, &shared.segment);
         }
-        pixmap_ = XCreatePixmap(display_, xWindow_, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), static_cast<unsigned>(depth_));
-        XGCValues values{};
-        values.graphics_exposures = False; // no NoExpose events piling up unread
-        gc_ = XCreateGC(display_, pixmap_, GCGraphicsExposures, &values);
-        sourcePicture_ = XRenderCreatePicture(display_, pixmap_, pixmapFormat_, 0, nullptr);
-        XRenderSetPictureFilter(display_, sourcePicture_, FilterNearest, nullptr, 0);
+        if (scaled) {
+            pixmap_ = XCreatePixmap(display_, xWindow_, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height), static_cast<unsigned>(depth_));
+            pixmapGc_ = XCreateGC(display_, pixmap_, 0, nullptr);
+            sourcePicture_ = XRenderCreatePicture(display_, pixmap_, pixmapFormat_, 0, nullptr);
+            XRenderSetPictureFilter(display_, sourcePicture_, FilterNearest, nullptr, 0);
+        }
         if (const std::string failed = errors.failure(); !failed.empty()) {
             whyNot = "the X server refuses the window's shared memory or pixmap (" + failed +
                      "): a remote display?";
@@ -353,6 +372,7 @@ class RenderPresenter final : public WindowPresenter {
         }
         sourceWidth_ = width;
         sourceHeight_ = height;
+        sourceScaled_ = scaled;
         return true;
     }
 
@@ -367,8 +387,8 @@ class RenderPresenter final : public WindowPresenter {
         if (sourcePicture_) {
             XRenderFreePicture(display_, sourcePicture_);
         }
-        if (gc_) {
-            XFreeGC(display_, gc_);
+        if (pixmapGc_) {
+            XFreeGC(display_, pixmapGc_);
         }
         if (pixmap_) {
             XFreePixmap(display_, pixmap_);
@@ -388,7 +408,7 @@ class RenderPresenter final : public WindowPresenter {
             shared = {};
         }
         sourcePicture_ = 0;
-        gc_ = nullptr;
+        pixmapGc_ = nullptr;
         pixmap_ = 0;
         sourceWidth_ = sourceHeight_ = 0;
         scaleWidth_ = scaleHeight_ = 0;
@@ -404,14 +424,16 @@ class RenderPresenter final : public WindowPresenter {
     int completionType_ = 0;
     XRenderPictFormat* pixmapFormat_ = nullptr;
     Picture windowPicture_ = 0;
+    GC windowGc_ = nullptr;
 
     std::array<SharedImage, 2> images_{};
     std::size_t nextImage_ = 0;
     Pixmap pixmap_ = 0;
-    GC gc_ = nullptr;
+    GC pixmapGc_ = nullptr;
     Picture sourcePicture_ = 0;
     int sourceWidth_ = 0;
     int sourceHeight_ = 0;
+    bool sourceScaled_ = false;
     int scaleWidth_ = 0;
     int scaleHeight_ = 0;
 
@@ -419,7 +441,7 @@ class RenderPresenter final : public WindowPresenter {
     int windowHeight_ = 0;
     RECT destination_{};
     bool backgroundValid_ = false;
-    std::optional<Composite> last_;
+    std::optional<LastPicture> last_;
 };
 
 } // namespace
