@@ -98,7 +98,7 @@ class RenderPresenter final : public WindowPresenter {
         XCloseDisplay(display_);
     }
 
-    // Checks the extensions and the window's format, and makes the window's picture.
+    // Checks the extensions and the window's format, and makes what presents need.
     bool setUp(std::string& whyNot) {
         int major = 0, minor = 0;
         Bool sharedPixmaps = False;
@@ -114,34 +114,8 @@ class RenderPresenter final : public WindowPresenter {
             return false;
         }
         completionType_ = XShmGetEventBase(display_) + ShmCompletion;
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, xWindow_, &attributes)) {
-            whyNot = "the X server does not know SDL's window";
-            return false;
-        }
-        visual_ = attributes.visual;
-        depth_ = attributes.depth;
-        XRenderPictFormat* format = XRenderFindVisualFormat(display_, visual_);
-        if (!format || format->type != PictTypeDirect || depth_ != 24 ||
-            format->direct.redMask != 0xff || format->direct.red != 16 ||
-            format->direct.green != 8 || format->direct.blue != 0) {
-            whyNot =
-                "the window's visual is not 24-bit X8R8G8B8 (depth " + std::to_string(depth_) + ")";
-            return false;
-        }
-        pixmapFormat_ = XRenderFindStandardFormat(display_, PictStandardRGB24);
-        ErrorCatcher errors(display_);
-        windowPicture_ = XRenderCreatePicture(display_, xWindow_, format, 0, nullptr);
-        XGCValues values{};
-        values.graphics_exposures = False; // no NoExpose events piling up unread
-        windowGc_ = XCreateGC(display_, xWindow_, GCGraphicsExposures, &values);
-        if (const std::string failed = errors.failure(); !failed.empty()) {
-            windowPicture_ = 0;
-            whyNot = "RENDER cannot draw in the window: " + failed;
-            return false;
-        }
         // A remote server refuses to attach our memory: find that out now, not while presenting.
-        return makeSource(1, 1, true, whyNot);
+        return drawInWindow(whyNot) && makeSource(1, 1, true, whyNot);
     }
 
     bool present(const PictureView& picture, const RECT& destination,
@@ -224,6 +198,37 @@ class RenderPresenter final : public WindowPresenter {
     }
 
   private:
+    // The window's format checked, and RENDER's picture of it and a GC for it made.
+    bool drawInWindow(std::string& whyNot) {
+        ErrorCatcher errors(display_);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, xWindow_, &attributes)) {
+            whyNot = "the X server does not know SDL's window: " + errors.failure();
+            return false;
+        }
+        visual_ = attributes.visual;
+        depth_ = attributes.depth;
+        XRenderPictFormat* format = XRenderFindVisualFormat(display_, visual_);
+        if (!format || format->type != PictTypeDirect || depth_ != 24 ||
+            format->direct.redMask != 0xff || format->direct.red != 16 ||
+            format->direct.green != 8 || format->direct.blue != 0) {
+            whyNot =
+                "the window's visual is not 24-bit X8R8G8B8 (depth " + std::to_string(depth_) + ")";
+            return false;
+        }
+        pixmapFormat_ = XRenderFindStandardFormat(display_, PictStandardRGB24);
+        windowPicture_ = XRenderCreatePicture(display_, xWindow_, format, 0, nullptr);
+        XGCValues values{};
+        values.graphics_exposures = False; // no NoExpose events piling up unread
+        windowGc_ = XCreateGC(display_, xWindow_, GCGraphicsExposures, &values);
+        if (const std::string failed = errors.failure(); !failed.empty()) {
+            windowPicture_ = 0;
+            whyNot = "RENDER cannot draw in the window: " + failed;
+            return false;
+        }
+        return true;
+    }
+
     // Fills the window outside `picture` black, unless it is black already.
     void paintBackground(const raster::Rect& picture) {
         if (backgroundValid_) {
