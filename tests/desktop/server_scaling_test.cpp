@@ -58,24 +58,34 @@ std::vector<std::uint32_t> Expected(const std::vector<std::uint32_t>& picture, i
 
 class ServerScalingTest : public ::testing::Test {
   protected:
-    // Opens the screen presenting through `path`.
-    void Open(standin::sdl::PresentPath path) {
+    // Starts an Xvfb with `serverOptions` for SDL in this process and for reading back.
+    void StartServer(const std::vector<std::string>& serverOptions = {}) {
         ASSERT_EQ(std::system("command -v Xvfb >/dev/null 2>&1"), 0)
             << "needs Xvfb; scripts/install-deps --tests installs it";
         std::string pattern =
             (std::filesystem::temp_directory_path() / "demo-scaling-XXXXXX").string();
         ASSERT_TRUE(mkdtemp(pattern.data())) << "no temporary folder for the X server's log";
         directory_ = pattern;
-        session_ = std::make_unique<XSession>(directory_, kScreenWidth, kScreenHeight, false);
+        session_ = std::make_unique<XSession>(directory_, kScreenWidth, kScreenHeight, false,
+                                              serverOptions);
         ASSERT_TRUE(session_->ok()) << session_->failure();
         // SDL in this process: on this display only.
         setenv("DISPLAY", session_->display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
+        reader_ = XOpenDisplay(session_->display().c_str());
+        ASSERT_TRUE(reader_) << "cannot open " << session_->display() << " to read it back";
+    }
+
+    void OpenScreen(standin::sdl::PresentPath path) {
         std::string whyNot;
         screen_ = standin::SdlScreen::open(whyNot, path);
         ASSERT_TRUE(screen_) << "the sdl screen does not open on Xvfb: " << whyNot;
-        reader_ = XOpenDisplay(session_->display().c_str());
-        ASSERT_TRUE(reader_) << "cannot open " << session_->display() << " to read it back";
+    }
+
+    // Opens the screen presenting through `path` on an Xvfb of its own.
+    void Open(standin::sdl::PresentPath path) {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        OpenScreen(path);
     }
 
     void TearDown() override {
@@ -310,6 +320,37 @@ INSTANTIATE_TEST_SUITE_P(, RepaintTest,
                              return info.param == standin::sdl::PresentPath::ServerScaled
                                         ? "ServerScaled"
                                         : "WindowSurface";
+                         });
+
+// An X server without one of the extensions that the server's scaling needs: that way is
+// refused, saying which is missing, and the screen shows its pictures through SDL's window
+// surface instead.
+class MissingExtensionTest : public ServerScalingTest,
+                             public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MissingExtensionTest, TheScreenFallsBackToTheWindowSurface) {
+    const std::string& extension = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartServer({"-extension", extension}));
+    std::string whyNot;
+    EXPECT_FALSE(standin::SdlScreen::open(whyNot, standin::sdl::PresentPath::ServerScaled))
+        << "the X server's scaling was taken without " << extension;
+    EXPECT_NE(whyNot.find(extension), std::string::npos)
+        << "the reason does not name " << extension << ": " << whyNot;
+
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(standin::sdl::PresentPath::Automatic));
+    ShowWindow(640, 400);
+    EXPECT_EQ(WaitToShow(Expected(picture_, 640, 400, {100, 50, 540, 325}),
+                         [&] {
+                             PumpEvents();
+                             Present({100, 50, 540, 325});
+                         }),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, MissingExtensionTest, ::testing::Values("MIT-SHM", "RENDER"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "MIT-SHM" ? std::string("SharedMemory")
+                                                            : info.param;
                          });
 
 } // namespace
