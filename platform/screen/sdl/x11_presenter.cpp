@@ -21,6 +21,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "raster/stretch.h"
 #include "rect.h"
@@ -293,15 +294,31 @@ class RenderPresenter final : public WindowPresenter {
         scaleHeight_ = height;
     }
 
-    // Takes the server's word on the images it has read; waits for all of `buffer`'s.
+    // Waits until the server has read all of `buffer`'s puts. The events that Xlib has taken in
+    // meanwhile (a flush reads what has come) are looked at only when `buffer` is not known to be
+    // free yet: with four images, about every fourth present, and without a system call of its
+    // own, which costs as much as the rest of the present.
     void waitUntilRead(SharedImage& buffer) {
-        XEvent event;
-        while (XCheckTypedEvent(display_, completionType_, &event)) {
-            markRead(event);
+        if (buffer.unread == 0) {
+            return;
         }
+        takeCompletions();
+        XEvent event;
         while (buffer.unread > 0) {
             XIfEvent(display_, &event, isCompletion, reinterpret_cast<XPointer>(this));
             markRead(event);
+        }
+    }
+
+    // The completion events that have come, read without waiting. Nothing else comes on this
+    // connection.
+    void takeCompletions() {
+        for (int queued = XEventsQueued(display_, QueuedAfterReading); queued > 0; --queued) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type == completionType_) {
+                markRead(event);
+            }
         }
     }
 
@@ -322,6 +339,9 @@ class RenderPresenter final : public WindowPresenter {
     // scales, the pixmap and its picture.
     bool makeSource(int width, int height, bool scaled, std::string& whyNot) {
         dropSource();
+        // The picture's own size is small enough for more images, so that the server's word on
+        // them is needed less often; one of the window's size is not.
+        images_.resize(scaled ? 4 : 2);
         ErrorCatcher errors(display_);
         for (SharedImage& shared : images_) {
             shared.image = XShmCreateImage(
@@ -401,6 +421,7 @@ class RenderPresenter final : public WindowPresenter {
         if (attached) {
             // The server lets go of the segments before we unmap them.
             XSync(display_, False);
+            takeCompletions();
         }
         for (SharedImage& shared : images_) {
             if (shared.segment.shmaddr) {
@@ -410,8 +431,8 @@ class RenderPresenter final : public WindowPresenter {
                 shared.image->data = nullptr;
                 XDestroyImage(shared.image);
             }
-            shared = {};
         }
+        images_.clear();
         sourcePicture_ = 0;
         pixmapGc_ = nullptr;
         pixmap_ = 0;
@@ -431,7 +452,7 @@ class RenderPresenter final : public WindowPresenter {
     Picture windowPicture_ = 0;
     GC windowGc_ = nullptr;
 
-    std::array<SharedImage, 2> images_{};
+    std::vector<SharedImage> images_;
     std::size_t nextImage_ = 0;
     Pixmap pixmap_ = 0;
     GC pixmapGc_ = nullptr;
