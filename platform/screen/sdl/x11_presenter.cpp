@@ -1,11 +1,11 @@
 // Pictures for a window on an X server that has the MIT-SHM and RENDER extensions. The picture
-// is copied into one of two shared-memory images, put into a pixmap by the server, and scaled
+// is copied into one of four shared-memory images, put into a pixmap by the server, and scaled
 // from there into the window by RENDER, so that the present writes the picture's 256 KB rather
 // than the whole window and never waits on the server: each image is written again only once the
 // server has said that it has read it. Where the server's fixed-point sampling would pick other
-// pixels than the stretch, the picture is stretched here and put straight into the window. An
-// uncovered window is repainted from the pixmap, or from the image last put, which stays as it
-// is until the present after next.
+// pixels than the stretch, the picture is stretched here into one of two images of the window's
+// size and put straight into the window. An uncovered window is repainted from the pixmap, or
+// from the image last put, which stays as it is until the present after next.
 #include "x11_presenter.h"
 
 #include <SDL_syswm.h>
@@ -161,19 +161,16 @@ class RenderPresenter final : public WindowPresenter {
                             picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch,
                             static_cast<std::size_t>(sourceWidth) * 4);
             }
-        } else {
-            const raster::Rect shifted{where.left - visible.left, where.top - visible.top,
-                                       where.right - visible.left, where.bottom - visible.top};
-            raster::stretch(picture, target, shifted, {0, 0, sourceWidth, sourceHeight});
-        }
-        if (scaled) {
             XShmPutImage(display_, pixmap_, pixmapGc_, buffer.image, 0, 0, 0, 0, sourceWidth,
                          sourceHeight, True);
             ++buffer.unread;
             setScale(where.width(), where.height());
             last_ = LastPicture{visible, visible.left - where.left, visible.top - where.top};
         } else {
-            last_ = LastPicture{visible, 0, 0, &buffer};
+            const raster::Rect shifted{where.left - visible.left, where.top - visible.top,
+                                       where.right - visible.left, where.bottom - visible.top};
+            raster::stretch(picture, target, shifted, {0, 0, sourceWidth, sourceHeight});
+            last_ = LastPicture{visible, 0, 0, &buffer}; // put into the window by showLast
         }
         paintBackground(visible);
         showLast();
