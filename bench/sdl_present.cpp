@@ -76,6 +76,14 @@ void SdlPresent(benchmark::State& state, PresentPath path) {
     screen->removeWindow(window.id);
 }
 
+// The X server scales the picture: exactly at 640x400 and 1280x800; at 1920x1080 the picture is
+// stretched here and handed over at the window's size.
+BENCHMARK_CAPTURE(SdlPresent, ServerScaled, PresentPath::ServerScaled)
+    ->Args({640, 400})
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(SdlPresent, WindowSurface, PresentPath::WindowSurface)
     ->Args({640, 400})
     ->Args({1920, 1080})

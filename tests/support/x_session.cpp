@@ -64,13 +64,14 @@ std::string Describe(const Geometry& g) {
            std::to_string(g.x) + "," + std::to_string(g.y) + ")";
 }
 
-XSession::XSession(const std::string& directory, int width, int height, bool windowManager)
+XSession::XSession(const std::string& directory, int width, int height, bool windowManager,
+                   const std::vector<std::string>& serverOptions)
     : directory_(directory) {
     if (directory_.empty()) {
         failure_ = "no folder for the session";
         return;
     }
-    ok_ = StartServer(width, height) && (!windowManager || StartWindowManager());
+    ok_ = StartServer(width, height, serverOptions) && (!windowManager || StartWindowManager());
 }
 
 XSession::~XSession() {
@@ -93,7 +94,7 @@ void XSession::StopAll() {
     server_ = -1;
 }
 
-bool XSession::StartServer(int width, int height) {
+bool XSession::StartServer(int width, int height, const std::vector<std::string>& options) {
     // Xvfb picks a free display number itself and writes it to the pipe once it accepts
     // clients, so that tests can run side by side.
     int pipeFds[2];
@@ -102,10 +103,11 @@ bool XSession::StartServer(int width, int height) {
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = StartProcess("Xvfb",
-                           {"-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen,
-                            "-nolisten", "tcp", "-noreset"},
-                           {}, directory_ + "/xvfb.log", pipeFds[1]);
+    std::vector<std::string> arguments{
+        "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten", "tcp",
+        "-noreset"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    server_ = StartProcess("Xvfb", arguments, {}, directory_ + "/xvfb.log", pipeFds[1]);
     close(pipeFds[1]);
     std::string number;
     pollfd readable{pipeFds[0], POLLIN, 0};

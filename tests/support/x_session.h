@@ -29,10 +29,11 @@ std::string Describe(const Geometry& geometry);
 
 class XSession {
   public:
-    // Starts an X server with one screen of `width` x `height`, and openbox on it when
-    // `windowManager`; their logs go to `directory`, which must exist. ok() tells whether it all
-    // came up.
-    XSession(const std::string& directory, int width, int height, bool windowManager);
+    // Starts an X server with one screen of `width` x `height` (and Xvfb's `serverOptions`
+    // besides), and openbox on it when `windowManager`; their logs go to `directory`, which must
+    // exist. ok() tells whether it all came up.
+    XSession(const std::string& directory, int width, int height, bool windowManager,
+             const std::vector<std::string>& serverOptions = {});
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -91,7 +92,7 @@ class XSession {
     void StopAll();
 
   private:
-    bool StartServer(int width, int height);
+    bool StartServer(int width, int height, const std::vector<std::string>& options);
     bool StartWindowManager();
 
     bool ok_ = false;

@@ -201,22 +201,17 @@ bool SdlWindow::present(const PictureView& picture, const RECT& destination, std
     if (!shown_ || minimized_ || !presenter_) {
         return true;
     }
-    lastDestination_ = {
+    const RECT inWindow{
         destination.left - wanted_.client.left, destination.top - wanted_.client.top,
         destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
-    raster::copyPixels(picture, lastPicture_);
-    lastView_ = {lastPicture_.data(), picture.width, picture.height, picture.width};
-    return presenter_->present(lastView_, lastDestination_, whyNot);
+    return presenter_->present(picture, inWindow, whyNot);
 }
 
 void SdlWindow::repaint() {
     if (!shown_ || minimized_ || !presenter_) {
         return;
     }
-    presenter_->invalidate();
-    // A failure shows again with the program's next present, which reports it.
-    std::string whyNot;
-    presenter_->present(lastView_, lastDestination_, whyNot);
+    presenter_->repaint();
 }
 
 void SdlWindow::reportClient(const RECT& client, std::deque<InputEvent>& input) {

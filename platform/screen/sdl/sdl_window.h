@@ -10,7 +10,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "screen/screen.h"
 #include "window_presenter.h"
@@ -76,11 +75,6 @@ class SdlWindow {
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPresenter> presenter_;
-    // The last picture and where it went (window coordinates), to repaint an uncovered window
-    // while the program sleeps.
-    std::vector<std::uint32_t> lastPicture_;
-    PictureView lastView_;
-    RECT lastDestination_{};
     // What the real window was last given.
     bool shown_ = false;
     bool minimized_ = false;

@@ -104,6 +104,20 @@ class ShmPresenter final : public WindowPresenter {
 
     void invalidate() override { wholeDamage_ = true; }
 
+    // The compositor keeps showing the last buffer committed, whatever covers the window and
+    // goes: a repaint is needed only for a new size, which the last picture does not fit.
+    void repaint() override {
+        int width = fullScreenWidth_, height = fullScreenHeight_;
+        if (width <= 0 || height <= 0) {
+            SDL_GetWindowSize(window_, &width, &height);
+        }
+        if (width == width_ && height == height_) {
+            return;
+        }
+        std::string whyNot; // a failure shows again with the next present, which reports it
+        present(PictureView{}, RECT{}, whyNot);
+    }
+
     // The compositor makes a full-screen window the size of its output, which it has told us,
     // but not SDL.
     void setFullScreenSize(int width, int height) override {

@@ -1,6 +1,7 @@
-// How a window's pictures reach the screen through SDL: stretched in software straight into the
-// window's surface (or, on Wayland, into shared memory for the compositor), or scaled by SDL's
-// accelerated renderer where a GPU draws.
+// How a window's pictures reach the screen through SDL: scaled by the X server (RENDER, from
+// shared memory), stretched in software straight into the window's surface (or, on Wayland,
+// into shared memory for the compositor), or scaled by SDL's accelerated renderer where a GPU
+// draws.
 #include "window_presenter.h"
 
 #include <algorithm>
@@ -11,6 +12,9 @@
 #include "rect.h"
 #ifdef STANDIN_SDL_WAYLAND
 #include "wayland_desktop.h"
+#endif
+#ifdef STANDIN_SDL_X11_RENDER
+#include "x11_presenter.h"
 #endif
 
 namespace standin::sdl {
@@ -84,6 +88,22 @@ class SurfacePresenter final : public WindowPresenter {
 
     void invalidate() override { backgroundValid_ = false; }
 
+    // The surface still holds the last picture, unless SDL made it anew for a new size.
+    void repaint() override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) {
+            return;
+        }
+        if (surface != surface_ || surface->w != width_ || surface->h != height_) {
+            SDL_FillRect(surface, nullptr, 0);
+            surface_ = surface;
+            width_ = surface->w;
+            height_ = surface->h;
+            backgroundValid_ = true;
+        }
+        SDL_UpdateWindowSurface(window_);
+    }
+
   private:
     SDL_Window* window_;
     SDL_Surface* surface_ = nullptr;
@@ -106,21 +126,28 @@ class RendererPresenter final : public WindowPresenter {
     }
 
     bool present(const PictureView& picture, const RECT& destination, std::string&) override {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (picture.width > 0 && picture.height > 0 && updateTexture(picture)) {
-            const SDL_Rect target{destination.left, destination.top,
-                                  destination.right - destination.left,
-                                  destination.bottom - destination.top};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-        }
-        SDL_RenderPresent(renderer_);
+        showTexture_ = picture.width > 0 && picture.height > 0 && updateTexture(picture);
+        target_ = {destination.left, destination.top, destination.right - destination.left,
+                   destination.bottom - destination.top};
+        draw();
         return true;
     }
 
     void invalidate() override {}
 
+    // The texture holds the last picture.
+    void repaint() override { draw(); }
+
   private:
+    void draw() {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (showTexture_) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target_);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
     bool updateTexture(const PictureView& picture) {
         if (!texture_ || picture.width != textureWidth_ || picture.height != textureHeight_) {
             if (texture_) {
@@ -143,6 +170,8 @@ class RendererPresenter final : public WindowPresenter {
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
+    bool showTexture_ = false; // it holds the last picture
+    SDL_Rect target_{};
 };
 
 // Mesa's software OpenGL (llvmpipe, softpipe) counts as accelerated to SDL; every path through
@@ -188,6 +217,23 @@ std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, PresentPath p
             return nullptr;
         }
     }
+#ifdef STANDIN_SDL_X11_RENDER
+    if (path == PresentPath::Automatic || path == PresentPath::ServerScaled) {
+        std::string noServerScaling;
+        if (auto presenter = x11::makeRenderPresenter(window, noServerScaling)) {
+            return presenter;
+        }
+        if (path == PresentPath::ServerScaled) {
+            whyNot = "the X server cannot scale the pictures: " + noServerScaling;
+            return nullptr;
+        }
+    }
+#else
+    if (path == PresentPath::ServerScaled) {
+        whyNot = "the X server cannot scale the pictures: built without libXext and libXrender";
+        return nullptr;
+    }
+#endif
 #ifdef STANDIN_SDL_WAYLAND
     std::string noSharedMemory;
     if (auto presenter = wayland::makeShmPresenter(window, noSharedMemory)) {

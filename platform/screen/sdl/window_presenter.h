@@ -1,6 +1,7 @@
-// How a window's pictures reach the screen through SDL: stretched in software straight into the
-// window's surface (or, on Wayland, into shared memory for the compositor), or scaled by SDL's
-// accelerated renderer where a GPU draws.
+// How a window's pictures reach the screen through SDL: scaled by the X server (RENDER, from
+// shared memory), stretched in software straight into the window's surface (or, on Wayland,
+// into shared memory for the compositor), or scaled by SDL's accelerated renderer where a GPU
+// draws.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,9 @@
 namespace standin::sdl {
 
 enum class PresentPath {
-    Automatic,     // the renderer where a GPU renders, otherwise the window surface
+    Automatic,     // the renderer where a GPU renders, otherwise ServerScaled, otherwise the
+                   // window surface
+    ServerScaled,  // the X server scales the picture (X11 with MIT-SHM and RENDER only)
     WindowSurface, // our own stretch into SDL's window surface (X11) or shared memory (Wayland)
     Renderer,      // SDL's accelerated renderer, even when its OpenGL is software
 };
@@ -30,6 +33,10 @@ class WindowPresenter {
                          std::string& whyNot) = 0;
     // The window's contents are gone (uncovered, resized): repaint the background next time.
     virtual void invalidate() = 0;
+    // Shows the last picture again, from what the presenter holds anyway, for a window that
+    // was uncovered while the program does not present. After a change of the window's size
+    // the window may show black instead until the next present.
+    virtual void repaint() = 0;
     // The size of the screen the window covers in full screen, or 0 by 0 when it does not.
     // SDL's own idea of it may be stale (SDL 2.26 on Wayland keeps the output's first mode).
     virtual void setFullScreenSize(int /*width*/, int /*height*/) {}

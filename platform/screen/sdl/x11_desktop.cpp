@@ -9,8 +9,8 @@ namespace {
 using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
                                unsigned*, unsigned*);
 
-// Xlib's XGetGeometry, from the copy of libX11 that SDL has loaded already (the program itself
-// does not link against Xlib).
+// Xlib's XGetGeometry, from the copy of libX11 that SDL has loaded already (the program links
+// against Xlib only where it is built with the X server's scaling).
 GetGeometry getGeometry() {
     static void* library = SDL_LoadObject("libX11.so.6");
     static GetGeometry function =

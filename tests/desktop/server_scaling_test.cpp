@@ -1,0 +1,357 @@
+// The SDL screen's pictures when the X server scales them: read back from a private Xvfb, pixel
+// for pixel what the stretch gives, whether the server scales or the picture is stretched before
+// it goes; the last picture again when the window is uncovered, the rest of the window black
+// after the picture's place or the window's size changes.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/processes.h"
+#include "support/x_session.h"
+#include "raster/stretch.h"
+#include "screen/sdl/sdl_screen.h"
+#include "screen/sdl/x11_presenter.h"
+
+namespace demo_test {
+namespace {
+
+using namespace std::chrono_literals;
+using standin::raster::Rect;
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1200;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 200;
+constexpr std::uintptr_t kWindowId = 1;
+
+// Every pixel different from every other, so that a pixel taken from the wrong place shows.
+std::vector<std::uint32_t> PatternedPicture() {
+    std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            pixels[y * kPictureWidth + x] = static_cast<std::uint32_t>(y << 16 | x << 4 | 0x8);
+        }
+    }
+    return pixels;
+}
+
+// A window of `width` x `height` as the stretch rule fills it: black, with the picture
+// stretched over `destination`.
+std::vector<std::uint32_t> Expected(const std::vector<std::uint32_t>& picture, int width,
+                                    int height, const Rect& destination) {
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * height, 0);
+    standin::raster::stretch({picture.data(), kPictureWidth, kPictureHeight, kPictureWidth},
+                             {window.data(), width, height, width}, destination,
+                             {0, 0, width, height});
+    return window;
+}
+
+class ServerScalingTest : public ::testing::Test {
+  protected:
+    // Starts an Xvfb with `serverOptions` for SDL in this process and for reading back.
+    void StartServer(const std::vector<std::string>& serverOptions = {}) {
+        ASSERT_EQ(std::system("command -v Xvfb >/dev/null 2>&1"), 0)
+            << "needs Xvfb; scripts/install-deps --tests installs it";
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "demo-scaling-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data())) << "no temporary folder for the X server's log";
+        directory_ = pattern;
+        session_ = std::make_unique<XSession>(directory_, kScreenWidth, kScreenHeight, false,
+                                              serverOptions);
+        ASSERT_TRUE(session_->ok()) << session_->failure();
+        // SDL in this process: on this display only.
+        setenv("DISPLAY", session_->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        reader_ = XOpenDisplay(session_->display().c_str());
+        ASSERT_TRUE(reader_) << "cannot open " << session_->display() << " to read it back";
+    }
+
+    void OpenScreen(standin::sdl::PresentPath path) {
+        std::string whyNot;
+        screen_ = standin::SdlScreen::open(whyNot, path);
+        ASSERT_TRUE(screen_) << "the sdl screen does not open on Xvfb: " << whyNot;
+    }
+
+    // Opens the screen presenting through `path` on an Xvfb of its own.
+    void Open(standin::sdl::PresentPath path) {
+        ASSERT_NO_FATAL_FAILURE(StartServer());
+        OpenScreen(path);
+    }
+
+    void TearDown() override {
+        screen_.reset();
+        if (reader_) {
+            XCloseDisplay(reader_);
+        }
+        session_.reset();
+        if (!directory_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(directory_, error);
+        }
+    }
+
+    // Shows the borderless window at the screen's top left (no window manager moves it).
+    void ShowWindow(int width, int height) {
+        width_ = width;
+        height_ = height;
+        standin::WindowState window;
+        window.id = kWindowId;
+        window.title = "server scaling";
+        window.form = standin::WindowForm::Borderless;
+        window.outer = window.client = {0, 0, width, height};
+        window.visible = true;
+        window.blackBackground = true;
+        screen_->updateWindow(window);
+    }
+
+    void Present(const RECT& destination) {
+        screen_->present(kWindowId, {picture_.data(), kPictureWidth, kPictureHeight, kPictureWidth},
+                         destination);
+    }
+
+    // Takes the screen's events, which brings the window's exposures to it.
+    void PumpEvents() {
+        standin::InputEvent event;
+        while (screen_->pollEvent(event)) {
+        }
+    }
+
+    // The window's pixels as the server has them now.
+    std::vector<std::uint32_t> ReadBack() {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * height_);
+        XImage* image = XGetImage(reader_, DefaultRootWindow(reader_), 0, 0, width_, height_,
+                                  AllPlanes, ZPixmap);
+        if (!image) {
+            return {};
+        }
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                pixels[y * width_ + x] = XGetPixel(image, x, y) & 0xffffff;
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Where `seen` differs from `expected`: how many pixels, and the first of them.
+    std::string Difference(const std::vector<std::uint32_t>& seen,
+                           const std::vector<std::uint32_t>& expected) const {
+        if (seen.size() != expected.size()) {
+            return "the window could not be read back";
+        }
+        std::size_t count = 0, first = 0;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (seen[i] != expected[i] && count++ == 0) {
+                first = i;
+            }
+        }
+        if (count == 0) {
+            return {};
+        }
+        std::ostringstream out;
+        out << count << " of " << seen.size() << " pixels differ; the first at (" << first % width_
+            << ", " << first / width_ << ") is 0x" << std::hex << seen[first] << " where 0x"
+            << expected[first] << " belongs";
+        return out.str();
+    }
+
+    // Waits until the window shows `expected`, doing `step` before each look; gives what
+    // differed at the last look, or empty once it matched.
+    std::string WaitToShow(const std::vector<std::uint32_t>& expected,
+                           const std::function<void()>& step) {
+        std::string difference = "never looked";
+        WaitUntil(
+            [&] {
+                step();
+                difference = Difference(ReadBack(), expected);
+                return difference.empty();
+            },
+            5s);
+        return difference;
+    }
+
+    // Forgets the picture presented last (the program may draw the next one in its place),
+    // covers the window's left half with a white window and takes it away again: the window
+    // must show `shown` again without a present.
+    void ExpectRepaintAfterUncovering(const std::vector<std::uint32_t>& shown) {
+        std::fill(picture_.begin(), picture_.end(), 0x123456u);
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = WhitePixel(reader_, DefaultScreen(reader_));
+        attributes.override_redirect = True;
+        const Window cover = XCreateWindow(
+            reader_, DefaultRootWindow(reader_), 0, 0, static_cast<unsigned>(width_ / 2),
+            static_cast<unsigned>(height_), 0, CopyFromParent, InputOutput, CopyFromParent,
+            CWBackPixel | CWOverrideRedirect, &attributes);
+        XMapRaised(reader_, cover);
+        XSync(reader_, False);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<std::uint32_t> seen = ReadBack();
+                return !seen.empty() && seen[0] == 0xffffff;
+            },
+            5s))
+            << "the white window never covered the picture";
+        XDestroyWindow(reader_, cover);
+        XSync(reader_, False);
+        EXPECT_EQ(WaitToShow(shown, [&] { PumpEvents(); }), "")
+            << "after the white window went, the picture did not come back";
+    }
+
+    std::string directory_;
+    std::unique_ptr<XSession> session_;
+    std::unique_ptr<standin::SdlScreen> screen_;
+    Display* reader_ = nullptr;
+    std::vector<std::uint32_t> picture_ = PatternedPicture();
+    int width_ = 0;
+    int height_ = 0;
+};
+
+struct ScalingCase {
+    const char* name;
+    int windowWidth;
+    int windowHeight;
+    Rect destination; // in the window
+    bool serverScales;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScalingCase& scaling) {
+    return out << scaling.name;
+}
+
+class ScalingTest : public ServerScalingTest, public ::testing::WithParamInterface<ScalingCase> {
+  protected:
+    void SetUp() override { Open(standin::sdl::PresentPath::ServerScaled); }
+};
+
+TEST_P(ScalingTest, TheWindowShowsExactlyTheStretchRulesPixelsAlsoWhenUncovered) {
+    const ScalingCase& scaling = GetParam();
+    const Rect& where = scaling.destination;
+    ASSERT_EQ(standin::sdl::x11::serverScalesExactly(kPictureWidth, where.width()) &&
+                  standin::sdl::x11::serverScalesExactly(kPictureHeight, where.height()),
+              scaling.serverScales)
+        << "the case no longer tests the path it was written for";
+    ShowWindow(scaling.windowWidth, scaling.windowHeight);
+    const std::vector<std::uint32_t> expected =
+        Expected(picture_, width_, height_, scaling.destination);
+    const RECT destination{where.left, where.top, where.right, where.bottom};
+    ASSERT_EQ(WaitToShow(expected,
+                         [&] {
+                             PumpEvents();
+                             Present(destination);
+                         }),
+              "");
+    ExpectRepaintAfterUncovering(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ScalingTest,
+    ::testing::Values(ScalingCase{"Doubled", 640, 400, {0, 0, 640, 400}, true},
+                      ScalingCase{"BetweenBands", 1024, 768, {0, 64, 1024, 704}, true},
+                      ScalingCase{"FourTimes", 1280, 800, {0, 0, 1280, 800}, true},
+                      ScalingCase{"Halved", 320, 200, {80, 50, 240, 150}, true},
+                      ScalingCase{"ScaledPastTheWindow", 640, 400, {-320, -200, 960, 600}, true},
+                      ScalingCase{"SixTimesStretchedHere", 1920, 1200, {0, 0, 1920, 1200}, false},
+                      ScalingCase{"OddSizeStretchedHere", 700, 450, {20, 30, 663, 431}, false},
+                      ScalingCase{
+                          "StretchedPastTheWindow", 800, 600, {-13, -7, 1907, 1193}, false}),
+    [](const ::testing::TestParamInfo<ScalingCase>& info) { return info.param.name; });
+
+// Shows the picture doubled over the whole 640x400 window and waits until it is there; through
+// the X server's scaling and through SDL's window surface, which repaint from what they hold.
+class RepaintTest : public ServerScalingTest,
+                    public ::testing::WithParamInterface<standin::sdl::PresentPath> {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Open(GetParam()));
+        ShowWindow(640, 400);
+        ASSERT_EQ(WaitToShow(Expected(picture_, 640, 400, {0, 0, 640, 400}),
+                             [&] {
+                                 PumpEvents();
+                                 Present({0, 0, 640, 400});
+                             }),
+                  "")
+            << "the first picture never showed";
+    }
+};
+
+TEST_P(RepaintTest, AnUncoveredWindowShowsItsLastPictureWithoutAPresent) {
+    ExpectRepaintAfterUncovering(Expected(picture_, 640, 400, {0, 0, 640, 400}));
+}
+
+TEST_P(RepaintTest, APictureMovedToASmallerPlaceGetsBlackAroundIt) {
+    const Rect smaller{160, 100, 480, 300};
+    EXPECT_EQ(WaitToShow(Expected(picture_, 640, 400, smaller),
+                         [&] {
+                             PumpEvents();
+                             Present({160, 100, 480, 300});
+                         }),
+              "");
+}
+
+TEST_P(RepaintTest, AWindowMadeLargerIsBlackOutsideThePicture) {
+    ShowWindow(800, 500);
+    EXPECT_EQ(WaitToShow(Expected(picture_, 800, 500, {0, 0, 640, 400}),
+                         [&] {
+                             PumpEvents();
+                             Present({0, 0, 640, 400});
+                         }),
+              "");
+}
+
+TEST_P(RepaintTest, AWindowMadeLargerIsBlackUntilThePictureComesAgain) {
+    ShowWindow(800, 500);
+    EXPECT_EQ(WaitToShow(std::vector<std::uint32_t>(800 * 500, 0u), [&] { PumpEvents(); }), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, RepaintTest,
+                         ::testing::Values(standin::sdl::PresentPath::ServerScaled,
+                                           standin::sdl::PresentPath::WindowSurface),
+                         [](const ::testing::TestParamInfo<standin::sdl::PresentPath>& info) {
+                             return info.param == standin::sdl::PresentPath::ServerScaled
+                                        ? "ServerScaled"
+                                        : "WindowSurface";
+                         });
+
+// An X server without one of the extensions that the server's scaling needs: that way is
+// refused, saying which is missing, and the screen shows its pictures through SDL's window
+// surface instead.
+class MissingExtensionTest : public ServerScalingTest,
+                             public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(MissingExtensionTest, TheScreenFallsBackToTheWindowSurface) {
+    const std::string& extension = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartServer({"-extension", extension}));
+    std::string whyNot;
+    EXPECT_FALSE(standin::SdlScreen::open(whyNot, standin::sdl::PresentPath::ServerScaled))
+        << "the X server's scaling was taken without " << extension;
+    EXPECT_NE(whyNot.find(extension), std::string::npos)
+        << "the reason does not name " << extension << ": " << whyNot;
+
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(standin::sdl::PresentPath::Automatic));
+    ShowWindow(640, 400);
+    EXPECT_EQ(WaitToShow(Expected(picture_, 640, 400, {100, 50, 540, 325}),
+                         [&] {
+                             PumpEvents();
+                             Present({100, 50, 540, 325});
+                         }),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, MissingExtensionTest, ::testing::Values("MIT-SHM", "RENDER"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == "MIT-SHM" ? std::string("SharedMemory")
+                                                            : info.param;
+                         });
+
+} // namespace
+} // namespace demo_test
