@@ -193,7 +193,7 @@ void Composer::samplePicture(const Layout& layout, const ShownWindow& window, Co
             const std::uint32_t rgb =
                 source[sourceColumns_[std::size_t(x - cells.left)]] & 0xFFFFFF;
             if (last[x].rgb != rgb) {
-                last[x] = {rgb, colourFor(rgb, mode, x, y)};
+                last[x] = {rgb, paletteColourFor(rgb, x, y)};
             }
             out[x] = last[x].colour;
         }
@@ -219,10 +219,14 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
         }
         if (window.state.blackBackground) {
             const raster::Rect cells = halfCellsIn(rasterRect(window.state.client), layout);
+            // One mix for all of it, looked up once.
+            const EntryMix black = mode == ColourMode::TrueColour ? EntryMix{} : palette_.mixFor(0);
             for (int y = cells.top; y < cells.bottom; ++y) {
+                Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(columns);
                 for (int x = cells.left; x < cells.right; ++x) {
-                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
-                        colourFor(0, mode, x, y);
+                    out[x] = mode == ColourMode::TrueColour
+                                 ? 0
+                                 : paletteFlag | Colour(entryAt(black, x, y));
                 }
             }
         }

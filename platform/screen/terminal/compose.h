@@ -52,11 +52,8 @@ class Composer {
 
   private:
     void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
-    // How a picture's pixel is sent in `mode` at half-cell (x, y).
-    Colour colourFor(std::uint32_t rgb, ColourMode mode, int x, int y) {
-        if (mode == ColourMode::TrueColour) {
-            return rgb & 0xFFFFFF;
-        }
+    // How a picture's pixel is sent at half-cell (x, y) in the palette mode in use.
+    Colour paletteColourFor(std::uint32_t rgb, int x, int y) {
         return paletteFlag | Colour(entryAt(palette_.mixFor(rgb), x, y));
     }
 
