@@ -6,6 +6,8 @@
 
 namespace standin::terminal {
 
+static_assert(PaletteCache::ways == 2, "a set is its first slot and its second");
+
 void PaletteCache::useMode(ColourMode mode) {
     if (mode != mode_) {
         std::fill(slots_.begin(), slots_.end(), Slot{});
