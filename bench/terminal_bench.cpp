@@ -1,6 +1,7 @@
 // The terminal screen's work per frame: composing the cells from the presented picture and
 // encoding what changed, for the framed window on a 160x50 terminal and full screen on a
-// 240x67 and a 264x76 one, on the demo's own consecutive frames; and the encoding alone at
+// 240x67 and a 264x76 one, on the demo's own consecutive frames, with the composer's colour
+// choices already made for those frames as in a running demo; and the encoding alone at
 // 264x76. Beside the time, the bytes of a steady frame against those of a full redraw (the
 // goals: at most a third; encoding a 24-bit frame at 264x76 at most 0.5 ms).
 #include <benchmark/benchmark.h>
@@ -99,10 +100,17 @@ void CountBytes(Desktop desktop, ColourMode mode, double& steady, double& full) 
     full = double(fullBytes) / (kFrames - 1);
 }
 
+// The colour mode of a benchmark's argument: 24 (bits), 256 or 16 (colours).
+ColourMode ModeOf(std::int64_t colours) {
+    return colours == 24    ? ColourMode::TrueColour
+           : colours == 256 ? ColourMode::Palette256
+                            : ColourMode::Palette16;
+}
+
 void TerminalFrame(benchmark::State& state) {
     const int columns = int(state.range(0)), rows = int(state.range(1));
     const bool fullScreen = state.range(2) != 0;
-    const ColourMode mode = state.range(3) ? ColourMode::TrueColour : ColourMode::Palette256;
+    const ColourMode mode = ModeOf(state.range(3));
     Desktop desktop = MakeDesktop(columns, rows, fullScreen);
     double steady = 0, full = 0;
     CountBytes(desktop, mode, steady, full);
@@ -111,6 +119,11 @@ void TerminalFrame(benchmark::State& state) {
     Encoder encoder(mode);
     CellGrid grid;
     std::string bytes;
+    for (const auto& frame : Frames()) {
+        desktop.windows[0].pixels = frame;
+        composer.compose(desktop.layout, desktop.windows, mode, nullptr, grid);
+        encoder.encode(grid, bytes);
+    }
     int k = 0;
     for (auto _ : state) {
         desktop.windows[0].pixels = Frames()[std::size_t(k)];
@@ -124,21 +137,23 @@ void TerminalFrame(benchmark::State& state) {
     state.counters["full_bytes"] = full;
     state.counters["ratio"] = steady / full;
 }
-// columns, rows, full screen, 24-bit colour
+// columns, rows, full screen, colours (24 for 24-bit)
 BENCHMARK(TerminalFrame)
-    ->ArgNames({"columns", "rows", "full", "truecolour"})
-    ->Args({160, 50, 0, 1})
-    ->Args({160, 50, 0, 0})
-    ->Args({240, 67, 1, 1})
-    ->Args({240, 67, 1, 0})
-    ->Args({264, 76, 1, 1})
-    ->Args({264, 76, 1, 0})
+    ->ArgNames({"columns", "rows", "full", "colours"})
+    ->Args({160, 50, 0, 24})
+    ->Args({160, 50, 0, 256})
+    ->Args({160, 50, 0, 16})
+    ->Args({240, 67, 1, 24})
+    ->Args({240, 67, 1, 256})
+    ->Args({264, 76, 1, 24})
+    ->Args({264, 76, 1, 256})
+    ->Args({264, 76, 1, 16})
     ->Unit(benchmark::kMicrosecond);
 
 // The encoding alone, of cells composed beforehand, one consecutive frame after another.
 void TerminalEncode(benchmark::State& state) {
     const int columns = int(state.range(0)), rows = int(state.range(1));
-    const ColourMode mode = state.range(2) ? ColourMode::TrueColour : ColourMode::Palette256;
+    const ColourMode mode = ModeOf(state.range(2));
     Desktop desktop = MakeDesktop(columns, rows, true);
     Composer composer;
     std::vector<CellGrid> grids(kFrames);
@@ -159,11 +174,11 @@ void TerminalEncode(benchmark::State& state) {
     }
     state.counters["bytes"] = double(sent) / double(state.iterations());
 }
-// columns, rows, 24-bit colour; full screen
+// columns, rows, colours (24 for 24-bit); full screen
 BENCHMARK(TerminalEncode)
-    ->ArgNames({"columns", "rows", "truecolour"})
-    ->Args({264, 76, 1})
-    ->Args({264, 76, 0})
+    ->ArgNames({"columns", "rows", "colours"})
+    ->Args({264, 76, 24})
+    ->Args({264, 76, 256})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

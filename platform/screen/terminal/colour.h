@@ -30,6 +30,7 @@ struct EntryMix {
     std::uint8_t first = 0;
     std::uint8_t second = 0;
     std::uint8_t share = 0; // 0..16
+    bool operator==(const EntryMix&) const = default;
 };
 // The mix that comes nearest 0x00RRGGBB: between the nearest entry and the one nearest to the
 // colour on the far side of it, of the 256-colour palette's entries 16..255 or the basic 16.

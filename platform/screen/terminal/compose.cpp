@@ -155,24 +155,6 @@ CellBox clientCells(const RECT& client, int factor) {
     return {across.first, top, across.end, bottom};
 }
 
-Colour Composer::colourFor(std::uint32_t rgb, ColourMode mode, int x, int y) {
-    if (mode == ColourMode::TrueColour) {
-        return rgb & 0xFFFFFF;
-    }
-    if (mode != cachedMode_) {
-        std::fill(cachedColours_.begin(), cachedColours_.end(), 0);
-        cachedMode_ = mode;
-    }
-    constexpr std::uint32_t present = 0x80000000;
-    rgb &= 0xFFFFFF;
-    const std::size_t slot = (rgb * 2654435761u) >> (32 - cacheBits);
-    if (cachedColours_[slot] != (rgb | present)) {
-        cachedColours_[slot] = rgb | present;
-        cachedMixes_[slot] = paletteMix(rgb, mode);
-    }
-    return paletteFlag | Colour(entryAt(cachedMixes_[slot], x, y));
-}
-
 void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
     const RECT& to = window.destination;
     if (window.pixels.empty() || isEmptyRect(to)) {
@@ -198,9 +180,22 @@ void Composer::samplePicture(const Layout& layout, const ShownWindow& window, Co
                                                     window.pictureHeight, destinationHeight);
         const std::uint32_t* source =
             window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
-        Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(layout.columns);
+        const std::size_t row = std::size_t(y) * std::size_t(layout.columns);
+        Colour* out = halfCells_.data() + row;
+        if (mode == ColourMode::TrueColour) {
+            for (int x = cells.left; x < cells.right; ++x) {
+                out[x] = source[sourceColumns_[std::size_t(x - cells.left)]] & 0xFFFFFF;
+            }
+            continue;
+        }
+        ShownPixel* last = lastShown_.data() + row;
         for (int x = cells.left; x < cells.right; ++x) {
-            out[x] = colourFor(source[sourceColumns_[std::size_t(x - cells.left)]], mode, x, y);
+            const std::uint32_t rgb =
+                source[sourceColumns_[std::size_t(x - cells.left)]] & 0xFFFFFF;
+            if (last[x].rgb != rgb) {
+                last[x] = {rgb, paletteColourFor(rgb, x, y)};
+            }
+            out[x] = last[x].colour;
         }
     }
 }
@@ -209,16 +204,29 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
                        ColourMode mode, const BoxText* box, CellGrid& grid) {
     const int columns = layout.columns, halfRows = layout.halfCellsHigh();
     halfCells_.assign(std::size_t(columns) * std::size_t(halfRows), defaultColour);
+    if (mode != ColourMode::TrueColour) {
+        palette_.useMode(mode);
+        if (mode != lastShownMode_ || lastShown_.size() != halfCells_.size() ||
+            lastShownColumns_ != columns) {
+            lastShown_.assign(halfCells_.size(), ShownPixel{});
+            lastShownMode_ = mode;
+            lastShownColumns_ = columns;
+        }
+    }
     for (const ShownWindow& window : windows) {
         if (!shown(window.state)) {
             continue;
         }
         if (window.state.blackBackground) {
             const raster::Rect cells = halfCellsIn(rasterRect(window.state.client), layout);
+            // One mix for all of it, looked up once.
+            const EntryMix black = mode == ColourMode::TrueColour ? EntryMix{} : palette_.mixFor(0);
             for (int y = cells.top; y < cells.bottom; ++y) {
+                Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(columns);
                 for (int x = cells.left; x < cells.right; ++x) {
-                    halfCells_[std::size_t(y) * std::size_t(columns) + std::size_t(x)] =
-                        colourFor(0, mode, x, y);
+                    out[x] = mode == ColourMode::TrueColour
+                                 ? 0
+                                 : paletteFlag | Colour(entryAt(black, x, y));
                 }
             }
         }

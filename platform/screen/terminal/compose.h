@@ -10,6 +10,7 @@
 #include "screen/screen.h"
 #include "cells.h"
 #include "layout.h"
+#include "palette_cache.h"
 
 namespace standin::terminal {
 
@@ -51,18 +52,24 @@ class Composer {
 
   private:
     void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
-    // How a picture's pixel is sent in `mode` at half-cell (x, y), with the palette mixes of the
-    // colours seen last kept at hand.
-    Colour colourFor(std::uint32_t rgb, ColourMode mode, int x, int y);
+    // How a picture's pixel is sent at half-cell (x, y) in the palette mode in use.
+    Colour paletteColourFor(std::uint32_t rgb, int x, int y) {
+        return paletteFlag | Colour(entryAt(palette_.mixFor(rgb), x, y));
+    }
 
     bool narrowGlyphs_ = false;
     std::vector<Colour> halfCells_; // columns x (2 * rows)
     std::vector<int> sourceColumns_;
-    // A colour's slot: its hash; a slot holds the colour with a flag, and its mix.
-    static constexpr int cacheBits = 17;
-    std::vector<std::uint32_t> cachedColours_ = std::vector<std::uint32_t>(1u << cacheBits);
-    std::vector<EntryMix> cachedMixes_ = std::vector<EntryMix>(1u << cacheBits);
-    ColourMode cachedMode_ = ColourMode::Palette256; // the mode the entries are for
+    PaletteCache palette_;
+    // In the palette modes, the picture's pixel each half-cell took last and how it was sent,
+    // so that a pixel that stays costs a comparison; no pixel's colour matches an empty one.
+    struct ShownPixel {
+        std::uint32_t rgb = 0xFFFFFFFF;
+        Colour colour = defaultColour;
+    };
+    std::vector<ShownPixel> lastShown_; // columns x (2 * rows)
+    int lastShownColumns_ = 0;
+    ColourMode lastShownMode_ = ColourMode::TrueColour;
 };
 
 // Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,
