@@ -282,36 +282,56 @@ class DemoTerminalTest : public ::testing::Test {
         EXPECT_TRUE(session_->ModesRestored()) << "the terminal's modes were not given back";
     }
 
-    // Pauses the demo (the terminal loses the focus), then finds the frame the pane shows
-    // among those the demo can have drawn so far, and checks it against render-frame's.
-    // Where the terminal passes no focus reports, the demo is stopped (SIGSTOP) instead, and
-    // continued afterwards.
-    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour, bool byFocus = true) {
-        if (byFocus) {
-            session_->FocusAway();
-        } else {
-            kill(pid_, SIGSTOP);
-        }
-        const Capture capture = WaitForStill();
-        if (!byFocus) {
-            kill(pid_, SIGCONT);
-        }
+    // The first of the frames the demo can have drawn so far that the pane shows, or -1, with
+    // the fewest half-cells any of them has wrong.
+    int FrameShown(const Capture& capture, const Geometry& g, bool trueColour, int& fewest,
+                   int& mostFrames) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started_);
         // Frames are at least 10 ms apart.
-        const int mostFrames = int(elapsed.count() / 10) + 20;
+        mostFrames = int(elapsed.count() / 10) + 20;
         FrameSequence frames;
-        int found = -1, fewest = 1 << 30;
-        for (int n = 1; n <= mostFrames && found < 0; ++n) {
+        fewest = 1 << 30;
+        for (int n = 1; n <= mostFrames; ++n) {
             const int wrong = Mismatches(capture, g, frames.Next(), trueColour, fewest);
             fewest = std::min(fewest, wrong);
             if (wrong == 0) {
-                found = n;
+                return n;
             }
+        }
+        return -1;
+    }
+
+    // Pauses the demo (the terminal loses the focus), then finds the frame the pane shows
+    // among those the demo can have drawn so far, and checks it against render-frame's.
+    // Where the terminal passes no focus reports, the demo is stopped (SIGSTOP) instead, and
+    // continued afterwards. A stop can come while a frame's bytes are still on their way (a
+    // terminal that reads slowly takes a frame in several writes), leaving the pane between
+    // two frames: the demo is then let go on until the pane changes and stopped again.
+    void ExpectPictureOfSomeFrame(const Geometry& g, bool trueColour, bool byFocus = true) {
+        const int attempts = byFocus ? 1 : 5;
+        Capture capture;
+        int found = -1, fewest = 0, mostFrames = 0;
+        std::string tries;
+        for (int attempt = 1; attempt <= attempts && found < 0; ++attempt) {
+            if (byFocus) {
+                session_->FocusAway();
+            } else {
+                kill(pid_, SIGSTOP);
+            }
+            capture = WaitForStill();
+            found = FrameShown(capture, g, trueColour, fewest, mostFrames);
+            if (!byFocus) {
+                kill(pid_, SIGCONT);
+                if (found < 0 && attempt < attempts) {
+                    Moves();
+                }
+            }
+            tries += (tries.empty() ? "" : ", ") + std::to_string(fewest);
         }
         ASSERT_GE(found, 1) << "no frame of the first " << mostFrames
                             << " matches the pane; the nearest has " << fewest
-                            << " half-cells wrong";
+                            << " half-cells wrong (at each stop: " << tries << ")";
         const std::vector<std::uint32_t> tool =
             RenderedFrame(RENDER_FRAME, ClockOfPresent(found), found == 1).pixels;
         ASSERT_EQ(tool.size(), std::size_t(320 * 200));
