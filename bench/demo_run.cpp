@@ -22,6 +22,7 @@
 #include "run_program.h"
 #include "screen/screen_table.h"
 #include "startup.h"
+#include "forwarding_screen.h"
 
 namespace {
 
@@ -44,24 +45,18 @@ double processorSeconds() {
 // Passes everything on to the real screen, notes when each present arrives and the processor
 // time of the present and of the frame's work after it (until the next paced wait reads the
 // clock), and types Escape once the run has lasted long enough.
-class TimedScreen final : public standin::Screen {
+class TimedScreen final : public standin::testing::ForwardingScreen {
   public:
     // Measures from the first present after `settling` until Escape, `length` later.
     TimedScreen(standin::Screen& screen, Clock::duration settling, Clock::duration length)
-        : screen_(screen), settled_(Clock::now() + settling), end_(settled_ + length) {}
+        : ForwardingScreen(screen), settled_(Clock::now() + settling), end_(settled_ + length) {}
 
-    int width() override { return screen_.width(); }
-    int height() override { return screen_.height(); }
-    bool hasDisplay() override { return screen_.hasDisplay(); }
-    void updateWindow(const standin::WindowState& window) override { screen_.updateWindow(window); }
-    void removeWindow(std::uintptr_t id) override { screen_.removeWindow(id); }
-    void setCursorVisible(bool visible) override { screen_.setCursorVisible(visible); }
     void present(std::uintptr_t window, const standin::PictureView& picture,
                  const RECT& destination) override {
         // The time at which the paced wait ended, before the screen's own work.
         const Clock::time_point now = Clock::now();
         const double presentStart = threadProcessorMicroseconds();
-        screen_.present(window, picture, destination);
+        inner_.present(window, picture, destination);
         presentEnd_ = threadProcessorMicroseconds();
         const bool measured = now >= settled_ && now < end_;
         if (measured) {
@@ -74,9 +69,6 @@ class TimedScreen final : public standin::Screen {
         }
         workAfterPresent_ = measured;
     }
-    void messageBox(const std::string& caption, const std::string& text, unsigned type) override {
-        screen_.messageBox(caption, text, type);
-    }
     bool pollEvent(standin::InputEvent& event) override {
         if (escapeSteps_ < 2 && Clock::now() >= end_) {
             event = {};
@@ -85,18 +77,15 @@ class TimedScreen final : public standin::Screen {
             event.virtualKey = VK_ESCAPE;
             return true;
         }
-        return screen_.pollEvent(event);
+        return inner_.pollEvent(event);
     }
-    void waitEvent() override { screen_.waitEvent(); }
     std::uint32_t ticks() override {
         if (workAfterPresent_) {
             workMicroseconds.push_back(threadProcessorMicroseconds() - presentEnd_);
             workAfterPresent_ = false;
         }
-        return screen_.ticks();
+        return inner_.ticks();
     }
-    void waitPastTick(std::uint32_t tick) override { screen_.waitPastTick(tick); }
-    HRESULT deviceState() override { return screen_.deviceState(); }
 
     std::vector<Clock::time_point> presents; // those measured
     std::vector<double> presentMicroseconds; // processor time of each measured present
@@ -105,7 +94,6 @@ class TimedScreen final : public standin::Screen {
     double processorAtLast = 0;
 
   private:
-    standin::Screen& screen_;
     Clock::time_point settled_;
     Clock::time_point end_;
     int escapeSteps_ = 0;

@@ -7,18 +7,17 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
-#include "screen/screen.h"
+#include "forwarding_screen.h"
 
 namespace demo_test {
 
-class SimulatedTimeScreen final : public standin::Screen {
+class SimulatedTimeScreen final : public standin::testing::ForwardingScreen {
   public:
     // `workAfterPresent(n)`: the microseconds the program works after its n-th present (from 1).
     SimulatedTimeScreen(standin::Screen& inner, std::uint32_t startTick,
                         std::function<std::int64_t(int)> workAfterPresent = nullptr)
-        : inner_(inner), now_(std::int64_t{startTick} * 1000 + 500),
+        : ForwardingScreen(inner), now_(std::int64_t{startTick} * 1000 + 500),
           workAfterPresent_(std::move(workAfterPresent)) {}
 
     // The program works for a while: the clock moves on.
@@ -26,7 +25,6 @@ class SimulatedTimeScreen final : public standin::Screen {
     // The tick the next read will show.
     std::uint32_t nextRead() const { return tickAt(now_ + 1); }
     int sleeps() const { return sleeps_; }
-    int presents() const { return presents_; }
 
     std::uint32_t ticks() override {
         now_ += 1;
@@ -40,12 +38,6 @@ class SimulatedTimeScreen final : public standin::Screen {
         }
     }
 
-    int width() override { return inner_.width(); }
-    int height() override { return inner_.height(); }
-    bool hasDisplay() override { return inner_.hasDisplay(); }
-    void updateWindow(const standin::WindowState& window) override { inner_.updateWindow(window); }
-    void removeWindow(std::uintptr_t id) override { inner_.removeWindow(id); }
-    void setCursorVisible(bool visible) override { inner_.setCursorVisible(visible); }
     void present(std::uintptr_t window, const standin::PictureView& picture,
                  const RECT& destination) override {
         inner_.present(window, picture, destination);
@@ -57,12 +49,6 @@ class SimulatedTimeScreen final : public standin::Screen {
             work(workAfterPresent_(presents_));
         }
     }
-    void messageBox(const std::string& caption, const std::string& text, unsigned type) override {
-        inner_.messageBox(caption, text, type);
-    }
-    bool pollEvent(standin::InputEvent& event) override { return inner_.pollEvent(event); }
-    void waitEvent() override { inner_.waitEvent(); }
-    HRESULT deviceState() override { return inner_.deviceState(); }
 
     // Called at every present with the clock's tick and the sleeps so far.
     std::function<void(std::uint32_t tick, int sleeps)> onPresent;
@@ -72,7 +58,6 @@ class SimulatedTimeScreen final : public standin::Screen {
         return std::uint32_t(microseconds / 1000);
     }
 
-    standin::Screen& inner_;
     std::int64_t now_; // microseconds; the tick is its thousandth, wrapping at 2^32
     std::function<std::int64_t(int)> workAfterPresent_;
     int sleeps_ = 0;
