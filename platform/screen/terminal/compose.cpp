@@ -205,11 +205,9 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
     const int columns = layout.columns, halfRows = layout.halfCellsHigh();
     halfCells_.assign(std::size_t(columns) * std::size_t(halfRows), defaultColour);
     if (mode != ColourMode::TrueColour) {
-        palette_.useMode(mode);
-        if (mode != lastShownMode_ || lastShown_.size() != halfCells_.size() ||
+        if (palette_.useMode(mode) || lastShown_.size() != halfCells_.size() ||
             lastShownColumns_ != columns) {
             lastShown_.assign(halfCells_.size(), ShownPixel{});
-            lastShownMode_ = mode;
             lastShownColumns_ = columns;
         }
     }

@@ -69,7 +69,6 @@ class Composer {
     };
     std::vector<ShownPixel> lastShown_; // columns x (2 * rows)
     int lastShownColumns_ = 0;
-    ColourMode lastShownMode_ = ColourMode::TrueColour;
 };
 
 // Draws a message box centred on `grid`: the caption in its top edge, the text wrapped to fit,

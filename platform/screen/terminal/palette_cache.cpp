@@ -8,11 +8,13 @@ namespace standin::terminal {
 
 static_assert(PaletteCache::ways == 2, "a set is its first slot and its second");
 
-void PaletteCache::useMode(ColourMode mode) {
-    if (mode != mode_) {
-        std::fill(slots_.begin(), slots_.end(), Slot{});
-        mode_ = mode;
+bool PaletteCache::useMode(ColourMode mode) {
+    if (mode == mode_) {
+        return false;
     }
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    mode_ = mode;
+    return true;
 }
 
 EntryMix PaletteCache::mixFromSecondSlot(Slot* set, std::uint32_t key) {

@@ -13,8 +13,9 @@ namespace standin::terminal {
 
 class PaletteCache {
   public:
-    // The mixes are those of `mode`; a change of mode forgets those of the one before.
-    void useMode(ColourMode mode);
+    // The mixes are those of `mode`; a change of mode forgets those of the one before, and says
+    // so.
+    bool useMode(ColourMode mode);
 
     // paletteMix(rgb, mode) for 0x00RRGGBB (the high byte ignored).
     EntryMix mixFor(std::uint32_t rgb) {
