@@ -44,7 +44,7 @@ void TickClock::measured(std::int32_t length) {
 }
 
 void TickClock::programTurnedToMessages() {
-    if (slept_ && sleptToEnd_) {
+    if (sleptToEnd_) {
         ++waitsSinceMeasured_;
     } else if (slept_) {
         // A wait that went to its end a millisecond at a time shows its length.
