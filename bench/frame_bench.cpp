@@ -1,8 +1,13 @@
 // One steady-state frame of the program on the headless screen, next to a memset of the frame's
-// colour and depth buffers in the same run (the goal: a frame within 10 times that).
+// colour and depth buffers in the same run (the goal: a frame within 10 times that); and frames
+// as the running demo draws them, the torus moving on and, between frames, the thread asleep for
+// as long as the paced wait sleeps, which on a virtual machine leaves the processor's caches and
+// predictors cold.
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
+
+#include <time.h>
 
 #include <cstring>
 #include <memory>
@@ -38,6 +43,43 @@ void SteadyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+void MovingFrame(benchmark::State& state) {
+    standin::testing::useHeadlessScreen({});
+    CWindow window("demo-bench", 640, 400);
+    CDisplay display(&window, 320, 200);
+    display.Init();
+    if (!display.device) {
+        state.SkipWithError("no device");
+        return;
+    }
+    auto scene = std::make_unique<Scene>();
+    BuildScene(*scene, display);
+    int clock = kSteadyClock;
+    RenderFrame(*scene, display, clock);
+    const long sleepMicroseconds = long(state.range(0));
+    for (auto _ : state) {
+        if (sleepMicroseconds > 0) {
+            state.PauseTiming();
+            const timespec pause{0, sleepMicroseconds * 1000};
+            nanosleep(&pause, nullptr);
+            state.ResumeTiming();
+        }
+        clock += 10;
+        RenderFrame(*scene, display, clock);
+        benchmark::ClobberMemory();
+    }
+}
+// Back to back, and after 9 ms asleep as at 100 frames a second (a fixed count of frames: the
+// sleeps are not timed, so the time the run takes would otherwise grow fifty-fold).
+BENCHMARK(MovingFrame)->ArgName("sleep_us")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MovingFrame)
+    ->ArgName("sleep_us")
+    ->Arg(9000)
+    ->Iterations(500)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly()
+    ->Unit(benchmark::kMicrosecond);
 
 void SteadyFrameYardstickMemset(benchmark::State& state) {
     std::vector<unsigned char> color(320 * 200 * 4), depth(320 * 200 * 2);
