@@ -57,15 +57,16 @@ struct Cell {
 
 // The cell that shows two half-cells, `top` above `bottom`, with as few colours as it can.
 inline Cell pixelCell(Colour top, Colour bottom) {
-    if (top == bottom) {
-        return {U' ', defaultColour, top};
-    }
+    // Chosen without branches: a picture's halves change unpredictably from cell to cell.
+    const bool same = top == bottom;
     // The terminal's default foreground is no background colour: a half that shows the
     // default background is drawn as the block's background.
-    if (top == defaultColour) {
-        return {lowerHalf, bottom, defaultColour};
-    }
-    return {upperHalf, top, bottom};
+    const bool defaultTop = top == defaultColour;
+    Cell cell;
+    cell.glyph = same ? U' ' : defaultTop ? lowerHalf : upperHalf;
+    cell.foreground = same ? defaultColour : defaultTop ? bottom : top;
+    cell.background = same || defaultTop ? top : bottom;
+    return cell;
 }
 
 struct CellGrid {
