@@ -97,5 +97,24 @@ int utf8Length(unsigned char lead);
 // The characters of UTF-8 text (invalid bytes stand for themselves, as Latin-1).
 std::vector<char32_t> decodeUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t c);
+// Writes the UTF-8 of `c` at `out` (room for 4 bytes) and returns the end of it.
+inline char* putUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | c >> 6);
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | c >> 12);
+        *out++ = char(0x80 | (c >> 6 & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | c >> 18);
+        *out++ = char(0x80 | (c >> 12 & 0x3F));
+        *out++ = char(0x80 | (c >> 6 & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 } // namespace standin::terminal
