@@ -222,14 +222,24 @@ void Composer::paintHalfRow(const Layout& layout, int y, ColourMode mode, Colour
     std::fill(out, out + layout.columns, defaultColour);
     for (const WindowPaint& paint : paints_) {
         const raster::Rect& black = paint.background;
-        if (y >= black.top && y < black.bottom) {
-            for (int x = black.left; x < black.right; ++x) {
+        const bool picture = y >= paint.picture.top && y < paint.picture.bottom;
+        const auto paintBlack = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
                 out[x] = mode == ColourMode::TrueColour
                              ? 0
                              : paletteFlag | Colour(entryAt(paint.black, x, y));
             }
+        };
+        if (y >= black.top && y < black.bottom) {
+            if (picture) {
+                // Only where the window's own picture does not cover it.
+                paintBlack(black.left, std::min(black.right, paint.picture.left));
+                paintBlack(std::max(black.left, paint.picture.right), black.right);
+            } else {
+                paintBlack(black.left, black.right);
+            }
         }
-        if (y >= paint.picture.top && y < paint.picture.bottom) {
+        if (picture) {
             samplePictureRow(paint, layout, y, mode, out);
         }
     }

@@ -15,6 +15,9 @@ namespace {
 // and a glyph (4); and the few bytes that putSmall writes beyond its digits.
 constexpr std::size_t mostBytesPerCell = 80;
 
+static_assert(sizeof(Cell) == sizeof(char32_t) + 2 * sizeof(Colour),
+              "cells without padding: equal cells have equal bytes");
+
 template <std::size_t N> char* put(char* p, const char (&text)[N]) {
     std::memcpy(p, text, N - 1);
     return p + N - 1;
@@ -189,6 +192,10 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
         char* p = start + used;
         const Cell* nextRow = &next.at(0, row);
         Cell* shownRow = &shown_.at(0, row);
+        // Most rows of a steady frame have not changed at all.
+        if (!all && std::memcmp(nextRow, shownRow, sizeof(Cell) * std::size_t(next.columns)) == 0) {
+            continue;
+        }
         for (int column = 0; column < next.columns; ++column) {
             // What the terminal shows is kept as the composer made it, so that a cell that
             // stays is found by its bytes alone.
