@@ -173,12 +173,14 @@ void Composer::planPaints(const Layout& layout, const std::vector<ShownWindow>& 
             }
         }
         const RECT& to = window.destination;
-        if (!window.pixels.empty() && !isEmptyRect(to)) {
-            // The picture shows inside both its destination and its window's client area.
-            paint.picture = halfCellsIn(
-                raster::intersect(rasterRect(to), rasterRect(window.state.client)), layout);
-        }
-        if (!paint.picture.empty()) {
+        // The picture shows inside both its destination and its window's client area.
+        const raster::Rect picture =
+            window.pixels.empty() || isEmptyRect(to)
+                ? raster::Rect{}
+                : halfCellsIn(raster::intersect(rasterRect(to), rasterRect(window.state.client)),
+                              layout);
+        if (!picture.empty()) {
+            paint.picture = picture;
             // A half-cell takes the picture's pixel that the stretch puts at its sampling point.
             paint.firstSourceColumn = sourceColumns_.size();
             for (int x = paint.picture.left; x < paint.picture.right; ++x) {

@@ -55,7 +55,7 @@ class Composer {
     struct WindowPaint {
         raster::Rect background; // its black background's half-cells, if it has one
         EntryMix black;          // the palette modes' mix for the black
-        raster::Rect picture;    // the half-cells that show its picture, if it has one
+        raster::Rect picture;    // the half-cells that show its picture; none without one
         const ShownWindow* window = nullptr;
         std::size_t firstSourceColumn = 0; // the picture's columns in sourceColumns_
     };
