@@ -2,11 +2,14 @@
 // encoding what changed, for the framed window on a 160x50 terminal and full screen on a
 // 240x67 and a 264x76 one, on the demo's own consecutive frames, with the composer's colour
 // choices already made for those frames as in a running demo; and the encoding alone at
-// 264x76. Beside the time, the bytes of a steady frame against those of a full redraw (the
-// goals: at most a third; encoding a 24-bit frame at 264x76 at most 0.5 ms).
+// 264x76; and the framed window's frames each after a sleep, as the running demo makes them.
+// Beside the time, the bytes of a steady frame against those of a full redraw (the goals: at
+// most a third; encoding a 24-bit frame at 264x76 at most 0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <windows.h>
+
+#include <time.h>
 
 #include <cstdint>
 #include <string>
@@ -107,10 +110,9 @@ ColourMode ModeOf(std::int64_t colours) {
                             : ColourMode::Palette16;
 }
 
-void TerminalFrame(benchmark::State& state) {
-    const int columns = int(state.range(0)), rows = int(state.range(1));
-    const bool fullScreen = state.range(2) != 0;
-    const ColourMode mode = ModeOf(state.range(3));
+// Frames composed and encoded one after another, or each after `sleepMicroseconds` asleep.
+void TimeFrames(benchmark::State& state, int columns, int rows, bool fullScreen, ColourMode mode,
+                long sleepMicroseconds) {
     Desktop desktop = MakeDesktop(columns, rows, fullScreen);
     double steady = 0, full = 0;
     CountBytes(desktop, mode, steady, full);
@@ -126,6 +128,12 @@ void TerminalFrame(benchmark::State& state) {
     }
     int k = 0;
     for (auto _ : state) {
+        if (sleepMicroseconds > 0) {
+            state.PauseTiming();
+            const timespec pause{0, sleepMicroseconds * 1000};
+            nanosleep(&pause, nullptr);
+            state.ResumeTiming();
+        }
         desktop.windows[0].pixels = Frames()[std::size_t(k)];
         k = (k + 1) % kFrames;
         bytes.clear();
@@ -136,6 +144,11 @@ void TerminalFrame(benchmark::State& state) {
     state.counters["steady_bytes"] = steady;
     state.counters["full_bytes"] = full;
     state.counters["ratio"] = steady / full;
+}
+
+void TerminalFrame(benchmark::State& state) {
+    TimeFrames(state, int(state.range(0)), int(state.range(1)), state.range(2) != 0,
+               ModeOf(state.range(3)), 0);
 }
 // columns, rows, full screen, colours (24 for 24-bit)
 BENCHMARK(TerminalFrame)
@@ -148,6 +161,20 @@ BENCHMARK(TerminalFrame)
     ->Args({264, 76, 1, 24})
     ->Args({264, 76, 1, 256})
     ->Args({264, 76, 1, 16})
+    ->Unit(benchmark::kMicrosecond);
+
+// The framed window on a 160x50 terminal in 256 colours, each frame after 9 ms asleep as at 100
+// frames a second, which leaves the processor's caches and predictors cold as in the running
+// demo (a fixed count of frames: the sleeps are not timed).
+void TerminalFrameAfterSleep(benchmark::State& state) {
+    TimeFrames(state, 160, 50, false, ColourMode::Palette256, long(state.range(0)));
+}
+BENCHMARK(TerminalFrameAfterSleep)
+    ->ArgName("sleep_us")
+    ->Arg(9000)
+    ->Iterations(500)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly()
     ->Unit(benchmark::kMicrosecond);
 
 // The encoding alone, of cells composed beforehand, one consecutive frame after another.

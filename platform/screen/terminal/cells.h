@@ -57,15 +57,16 @@ struct Cell {
 
 // The cell that shows two half-cells, `top` above `bottom`, with as few colours as it can.
 inline Cell pixelCell(Colour top, Colour bottom) {
-    if (top == bottom) {
-        return {U' ', defaultColour, top};
-    }
+    // Chosen without branches: a picture's halves change unpredictably from cell to cell.
+    const bool same = top == bottom;
     // The terminal's default foreground is no background colour: a half that shows the
     // default background is drawn as the block's background.
-    if (top == defaultColour) {
-        return {lowerHalf, bottom, defaultColour};
-    }
-    return {upperHalf, top, bottom};
+    const bool defaultTop = top == defaultColour;
+    Cell cell;
+    cell.glyph = same ? U' ' : defaultTop ? lowerHalf : upperHalf;
+    cell.foreground = same ? defaultColour : defaultTop ? bottom : top;
+    cell.background = same || defaultTop ? top : bottom;
+    return cell;
 }
 
 struct CellGrid {
@@ -96,5 +97,24 @@ int utf8Length(unsigned char lead);
 // The characters of UTF-8 text (invalid bytes stand for themselves, as Latin-1).
 std::vector<char32_t> decodeUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t c);
+// Writes the UTF-8 of `c` at `out` (room for 4 bytes) and returns the end of it.
+inline char* putUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | c >> 6);
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | c >> 12);
+        *out++ = char(0x80 | (c >> 6 & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | c >> 18);
+        *out++ = char(0x80 | (c >> 12 & 0x3F));
+        *out++ = char(0x80 | (c >> 6 & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 } // namespace standin::terminal

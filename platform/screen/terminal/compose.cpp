@@ -155,93 +155,131 @@ CellBox clientCells(const RECT& client, int factor) {
     return {across.first, top, across.end, bottom};
 }
 
-void Composer::samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode) {
-    const RECT& to = window.destination;
-    if (window.pixels.empty() || isEmptyRect(to)) {
-        return;
-    }
-    const LONG destinationWidth = rectWidth(to);
-    const LONG destinationHeight = rectHeight(to);
-    const int factor = layout.factor;
-    // The picture shows inside both its destination and its window's client area.
-    const raster::Rect cells =
-        halfCellsIn(raster::intersect(rasterRect(to), rasterRect(window.state.client)), layout);
-    if (cells.empty()) {
-        return;
-    }
-    // A half-cell takes the picture's pixel that the stretch puts at its sampling point.
-    sourceColumns_.resize(std::size_t(cells.width()));
-    for (int x = cells.left; x < cells.right; ++x) {
-        sourceColumns_[std::size_t(x - cells.left)] = raster::nearestSource(
-            samplePixel(x, factor) - to.left, window.pictureWidth, destinationWidth);
-    }
-    for (int y = cells.top; y < cells.bottom; ++y) {
-        const int sourceRow = raster::nearestSource(samplePixel(y, factor) - to.top,
-                                                    window.pictureHeight, destinationHeight);
-        const std::uint32_t* source =
-            window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
-        const std::size_t row = std::size_t(y) * std::size_t(layout.columns);
-        Colour* out = halfCells_.data() + row;
-        if (mode == ColourMode::TrueColour) {
-            for (int x = cells.left; x < cells.right; ++x) {
-                out[x] = source[sourceColumns_[std::size_t(x - cells.left)]] & 0xFFFFFF;
-            }
+void Composer::planPaints(const Layout& layout, const std::vector<ShownWindow>& windows,
+                          ColourMode mode) {
+    paints_.clear();
+    sourceColumns_.clear();
+    for (const ShownWindow& window : windows) {
+        if (!shown(window.state)) {
             continue;
         }
-        ShownPixel* last = lastShown_.data() + row;
-        for (int x = cells.left; x < cells.right; ++x) {
-            const std::uint32_t rgb =
-                source[sourceColumns_[std::size_t(x - cells.left)]] & 0xFFFFFF;
-            if (last[x].rgb != rgb) {
-                last[x] = {rgb, paletteColourFor(rgb, x, y)};
+        WindowPaint paint;
+        paint.window = &window;
+        if (window.state.blackBackground) {
+            paint.background = halfCellsIn(rasterRect(window.state.client), layout);
+            // One mix for all of it, looked up once.
+            if (mode != ColourMode::TrueColour && !paint.background.empty()) {
+                paint.black = palette_.mixFor(0);
             }
-            out[x] = last[x].colour;
+        }
+        const RECT& to = window.destination;
+        // The picture shows inside both its destination and its window's client area.
+        const raster::Rect picture =
+            window.pixels.empty() || isEmptyRect(to)
+                ? raster::Rect{}
+                : halfCellsIn(raster::intersect(rasterRect(to), rasterRect(window.state.client)),
+                              layout);
+        if (!picture.empty()) {
+            paint.picture = picture;
+            // A half-cell takes the picture's pixel that the stretch puts at its sampling point.
+            paint.firstSourceColumn = sourceColumns_.size();
+            for (int x = paint.picture.left; x < paint.picture.right; ++x) {
+                sourceColumns_.push_back(raster::nearestSource(
+                    samplePixel(x, layout.factor) - to.left, window.pictureWidth, rectWidth(to)));
+            }
+        }
+        if (!paint.background.empty() || !paint.picture.empty()) {
+            paints_.push_back(paint);
+        }
+    }
+}
+
+void Composer::samplePictureRow(const WindowPaint& paint, const Layout& layout, int y,
+                                ColourMode mode, Colour* out) {
+    const ShownWindow& window = *paint.window;
+    const RECT& to = window.destination;
+    const int sourceRow = raster::nearestSource(samplePixel(y, layout.factor) - to.top,
+                                                window.pictureHeight, rectHeight(to));
+    const std::uint32_t* source =
+        window.pixels.data() + std::size_t(sourceRow) * std::size_t(window.pictureWidth);
+    const int* columns = sourceColumns_.data() + paint.firstSourceColumn - paint.picture.left;
+    const int left = paint.picture.left, right = paint.picture.right;
+    if (mode == ColourMode::TrueColour) {
+        for (int x = left; x < right; ++x) {
+            out[x] = source[columns[x]] & 0xFFFFFF;
+        }
+        return;
+    }
+    ShownPixel* last = lastShown_.data() + std::size_t(y) * std::size_t(layout.columns);
+    for (int x = left; x < right; ++x) {
+        const std::uint32_t rgb = source[columns[x]] & 0xFFFFFF;
+        if (last[x].rgb != rgb) {
+            last[x] = {rgb, paletteColourFor(rgb, x, y)};
+        }
+        out[x] = last[x].colour;
+    }
+}
+
+void Composer::paintHalfRow(const Layout& layout, int y, ColourMode mode, Colour* out) {
+    std::fill(out, out + layout.columns, defaultColour);
+    for (const WindowPaint& paint : paints_) {
+        const raster::Rect& black = paint.background;
+        const bool picture = y >= paint.picture.top && y < paint.picture.bottom;
+        const auto paintBlack = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                out[x] = mode == ColourMode::TrueColour
+                             ? 0
+                             : paletteFlag | Colour(entryAt(paint.black, x, y));
+            }
+        };
+        if (y >= black.top && y < black.bottom) {
+            if (picture) {
+                // Only where the window's own picture does not cover it.
+                paintBlack(black.left, std::min(black.right, paint.picture.left));
+                paintBlack(std::max(black.left, paint.picture.right), black.right);
+            } else {
+                paintBlack(black.left, black.right);
+            }
+        }
+        if (picture) {
+            samplePictureRow(paint, layout, y, mode, out);
         }
     }
 }
 
 void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& windows,
                        ColourMode mode, const BoxText* box, CellGrid& grid) {
-    const int columns = layout.columns, halfRows = layout.halfCellsHigh();
-    halfCells_.assign(std::size_t(columns) * std::size_t(halfRows), defaultColour);
+    const int columns = layout.columns;
+    const std::size_t halfCells = std::size_t(columns) * std::size_t(layout.halfCellsHigh());
     if (mode != ColourMode::TrueColour) {
-        if (palette_.useMode(mode) || lastShown_.size() != halfCells_.size() ||
+        if (palette_.useMode(mode) || lastShown_.size() != halfCells ||
             lastShownColumns_ != columns) {
-            lastShown_.assign(halfCells_.size(), ShownPixel{});
+            lastShown_.assign(halfCells, ShownPixel{});
             lastShownColumns_ = columns;
         }
     }
-    for (const ShownWindow& window : windows) {
-        if (!shown(window.state)) {
-            continue;
-        }
-        if (window.state.blackBackground) {
-            const raster::Rect cells = halfCellsIn(rasterRect(window.state.client), layout);
-            // One mix for all of it, looked up once.
-            const EntryMix black = mode == ColourMode::TrueColour ? EntryMix{} : palette_.mixFor(0);
-            for (int y = cells.top; y < cells.bottom; ++y) {
-                Colour* out = halfCells_.data() + std::size_t(y) * std::size_t(columns);
-                for (int x = cells.left; x < cells.right; ++x) {
-                    out[x] = mode == ColourMode::TrueColour
-                                 ? 0
-                                 : paletteFlag | Colour(entryAt(black, x, y));
-                }
-            }
-        }
-        samplePicture(layout, window, mode);
-    }
-
     if (grid.columns != columns || grid.rows != layout.rows) {
         grid = CellGrid(columns, layout.rows);
     }
+    planPaints(layout, windows, mode);
+
+    // A row of cells at a time, from its two half-cell rows while they are in the cache.
+    halfRows_.resize(2 * std::size_t(columns));
+    Colour* top = halfRows_.data();
+    Colour* bottom = top + columns;
     for (int row = 0; row < layout.rows; ++row) {
-        const Colour* top = halfCells_.data() + std::size_t(2 * row) * std::size_t(columns);
-        const Colour* bottom = top + columns;
+        paintHalfRow(layout, 2 * row, mode, top);
         Cell* out = grid.cells.data() + std::size_t(row) * std::size_t(columns);
-        for (int column = 0; column < columns; ++column) {
+        if (narrowGlyphs_) {
             // Without half blocks a cell shows one pixel, the upper one.
-            out[column] = narrowGlyphs_ ? pixelCell(top[column], top[column])
-                                        : pixelCell(top[column], bottom[column]);
+            for (int column = 0; column < columns; ++column) {
+                out[column] = pixelCell(top[column], top[column]);
+            }
+            continue;
+        }
+        paintHalfRow(layout, 2 * row + 1, mode, bottom);
+        for (int column = 0; column < columns; ++column) {
+            out[column] = pixelCell(top[column], bottom[column]);
         }
     }
 

@@ -51,15 +51,29 @@ class Composer {
                  const BoxText* box, CellGrid& grid);
 
   private:
-    void samplePicture(const Layout& layout, const ShownWindow& window, ColourMode mode);
+    // What one shown window paints on the half-cells this frame, in the order the windows come.
+    struct WindowPaint {
+        raster::Rect background; // its black background's half-cells, if it has one
+        EntryMix black;          // the palette modes' mix for the black
+        raster::Rect picture;    // the half-cells that show its picture; none without one
+        const ShownWindow* window = nullptr;
+        std::size_t firstSourceColumn = 0; // the picture's columns in sourceColumns_
+    };
+    void planPaints(const Layout& layout, const std::vector<ShownWindow>& windows, ColourMode mode);
+    // Paints half-cell row `y` of the desktop into `out` (one per column).
+    void paintHalfRow(const Layout& layout, int y, ColourMode mode, Colour* out);
+    void samplePictureRow(const WindowPaint& paint, const Layout& layout, int y, ColourMode mode,
+                          Colour* out);
     // How a picture's pixel is sent at half-cell (x, y) in the palette mode in use.
     Colour paletteColourFor(std::uint32_t rgb, int x, int y) {
         return paletteFlag | Colour(entryAt(palette_.mixFor(rgb), x, y));
     }
 
     bool narrowGlyphs_ = false;
-    std::vector<Colour> halfCells_; // columns x (2 * rows)
+    std::vector<WindowPaint> paints_;
     std::vector<int> sourceColumns_;
+    // One row of cells' two half-cell rows, the upper one first: columns x 2.
+    std::vector<Colour> halfRows_;
     PaletteCache palette_;
     // In the palette modes, the picture's pixel each half-cell took last and how it was sent,
     // so that a pixel that stays costs a comparison; no pixel's colour matches an empty one.

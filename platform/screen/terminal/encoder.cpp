@@ -3,75 +3,87 @@
 // defaults).
 #include "encoder.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace standin::terminal {
 namespace {
 
-void appendNumber(std::string& out, int value) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+// More than the most that one changed cell adds: a cursor move (CUP of two ints, 24 bytes) or
+// the cells of a gap drawn again instead (fewer than a move's 6), both colours in 24 bits (36)
+// and a glyph (4); and the few bytes that putSmall writes beyond its digits.
+constexpr std::size_t mostBytesPerCell = 80;
+
+static_assert(sizeof(Cell) == sizeof(char32_t) + 2 * sizeof(Colour),
+              "cells without padding: equal cells have equal bytes");
+
+template <std::size_t N> char* put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+char* putNumber(char* p, int value) {
+    return std::to_chars(p, p + 11, value).ptr;
+}
+
+// The digits of 0..255 (colour channels, palette entries, SGR codes): one table lookup, four
+// bytes written of which the first `length` count.
+struct Digits {
+    char text[4];
+    unsigned char length;
+};
+constexpr std::array<Digits, 256> smallNumbers = [] {
+    std::array<Digits, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        Digits& digits = table[std::size_t(value)];
+        if (value >= 100) {
+            digits.text[digits.length++] = char('0' + value / 100);
+        }
+        if (value >= 10) {
+            digits.text[digits.length++] = char('0' + value / 10 % 10);
+        }
+        digits.text[digits.length++] = char('0' + value % 10);
+    }
+    return table;
+}();
+
+char* putSmall(char* p, unsigned value) {
+    const Digits& digits = smallNumbers[value];
+    std::memcpy(p, digits.text, sizeof digits.text);
+    return p + digits.length;
 }
 
 int glyphBytes(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
+} // namespace
+
 // The ways to draw a cell that look the same: two pixels show as the upper half block in the
 // top colour on the bottom one, or as the lower half block the other way round; two of one
 // colour as a blank on it, or as a full block in it. The terminal's default foreground is no
-// background colour, so a default half is always the background. The first is the one pixelCell
-// makes.
-int forms(const Cell& cell, Cell (&out)[2]) {
+// background colour, so a default half is always the background. The first of each pair, the
+// one pixelCell makes, is kept unless the other needs fewer colour changes.
+Cell Encoder::cheapestForm(const Cell& cell) const {
     Colour top, bottom;
     if (!cell.halves(top, bottom)) {
-        out[0] = cell;
-        return 1;
+        return cell;
     }
-    out[0] = pixelCell(top, bottom);
+    const Cell first = pixelCell(top, bottom);
     if (top == defaultColour || bottom == defaultColour) {
-        return 1;
+        return first;
     }
-    out[1] = top == bottom ? Cell{fullBlock, top, defaultColour} : Cell{lowerHalf, bottom, top};
-    return 2;
-}
-
-} // namespace
-
-// A blank shows no foreground, a full block no background.
-bool Encoder::Pen::needsForeground(const Cell& cell) const {
-    return cell.glyph != U' ' && (!foregroundKnown || cell.foreground != foreground);
-}
-
-bool Encoder::Pen::needsBackground(const Cell& cell) const {
-    return cell.glyph != fullBlock && (!backgroundKnown || cell.background != background);
-}
-
-int Encoder::Pen::cost(const Cell& cell) const {
-    return int(needsForeground(cell)) + int(needsBackground(cell));
-}
-
-Encoder::Pen Encoder::Pen::after(const Cell& cell) const {
-    Pen pen = *this;
-    if (cell.glyph != U' ') {
-        pen.foreground = cell.foreground;
-        pen.foregroundKnown = true;
+    if (top == bottom) {
+        // A full block keeps the background; it costs less only where the foreground is set.
+        return blocks_ && pen_.foreground == top && pen_.background != top
+                   ? Cell{fullBlock, top, defaultColour}
+                   : first;
     }
-    if (cell.glyph != fullBlock) {
-        pen.background = cell.background;
-        pen.backgroundKnown = true;
-    }
-    return pen;
-}
-
-Cell Encoder::cheapestForm(const Cell& cell) const {
-    Cell options[2];
-    if (forms(cell, options) == 2 && (blocks_ || options[1].glyph != fullBlock) &&
-        pen_.cost(options[1]) < pen_.cost(options[0])) {
-        return options[1];
-    }
-    return options[0];
+    const Cell second{lowerHalf, bottom, top};
+    const int firstCost = int(pen_.needsForeground(first)) + int(pen_.needsBackground(first));
+    const int secondCost = int(pen_.needsForeground(second)) + int(pen_.needsBackground(second));
+    return secondCost < firstCost ? second : first;
 }
 
 void Encoder::forget() {
@@ -80,54 +92,53 @@ void Encoder::forget() {
     cursorColumn_ = cursorRow_ = -1;
 }
 
-void Encoder::appendColour(Colour colour, bool foreground, std::string& out) {
+char* Encoder::putColour(Colour colour, bool foreground, char* p) const {
     if (colour == defaultColour) {
-        out += foreground ? "39" : "49";
-        return;
+        return foreground ? put(p, "39") : put(p, "49");
     }
     if ((colour & paletteFlag) && mode_ == ColourMode::Palette16) {
         // 30-37 and 90-97 for a foreground, 40-47 and 100-107 for a background.
-        const int index = int(colour & 0xF);
-        appendNumber(out, (index < 8 ? 30 : 90 - 8) + (foreground ? 0 : 10) + index);
-        return;
+        const unsigned index = colour & 0xF;
+        return putSmall(p, (index < 8 ? 30 : 90 - 8) + (foreground ? 0 : 10) + index);
     }
-    out += foreground ? "38;" : "48;";
+    p = foreground ? put(p, "38;") : put(p, "48;");
     if (colour & paletteFlag) {
-        out += "5;";
-        appendNumber(out, int(colour & 0xFF));
-        return;
+        p = put(p, "5;");
+        return putSmall(p, colour & 0xFF);
     }
-    out += "2;";
-    appendNumber(out, int(colour >> 16 & 0xFF));
-    out += ';';
-    appendNumber(out, int(colour >> 8 & 0xFF));
-    out += ';';
-    appendNumber(out, int(colour & 0xFF));
+    p = put(p, "2;");
+    p = putSmall(p, colour >> 16 & 0xFF);
+    *p++ = ';';
+    p = putSmall(p, colour >> 8 & 0xFF);
+    *p++ = ';';
+    return putSmall(p, colour & 0xFF);
 }
 
-void Encoder::setColours(const Cell& cell, std::string& out) {
+char* Encoder::setColours(const Cell& cell, char* p) {
     const bool foreground = pen_.needsForeground(cell);
     const bool background = pen_.needsBackground(cell);
     if (!foreground && !background) {
-        return;
+        return p;
     }
-    out += "\x1b[";
+    p = put(p, "\x1b[");
     if (foreground) {
-        appendColour(cell.foreground, true, out);
+        p = putColour(cell.foreground, true, p);
+        pen_.foreground = cell.foreground;
     }
     if (background) {
         if (foreground) {
-            out += ';';
+            *p++ = ';';
         }
-        appendColour(cell.background, false, out);
+        p = putColour(cell.background, false, p);
+        pen_.background = cell.background;
     }
-    out += 'm';
-    pen_ = pen_.after(cell);
+    *p++ = 'm';
+    return p;
 }
 
-void Encoder::moveTo(int column, int row, const CellGrid& next, std::string& out) {
+char* Encoder::moveTo(int column, int row, const Cell* rowCells, char* p) {
     if (row == cursorRow_ && column == cursorColumn_) {
-        return;
+        return p;
     }
     if (row == cursorRow_ && column > cursorColumn_ && cursorColumn_ >= 0) {
         // Over a short gap, drawing the unchanged cells again may be cheaper than a move, when
@@ -136,29 +147,31 @@ void Encoder::moveTo(int column, int row, const CellGrid& next, std::string& out
         const int moveBytes = gap == 1 ? 3 : gap < 10 ? 4 : gap < 100 ? 5 : 6;
         int drawBytes = 0;
         for (int c = cursorColumn_; c < column && drawBytes <= moveBytes; ++c) {
-            const Cell cell = cheapestForm(next.at(c, row));
-            drawBytes += pen_.cost(cell) == 0 ? glyphBytes(cell.glyph) : moveBytes + 1;
+            const Cell cell = cheapestForm(rowCells[c]);
+            const bool free = !pen_.needsForeground(cell) && !pen_.needsBackground(cell);
+            drawBytes += free ? glyphBytes(cell.glyph) : moveBytes + 1;
         }
         if (drawBytes < moveBytes) {
             for (int c = cursorColumn_; c < column; ++c) {
-                appendUtf8(out, cheapestForm(next.at(c, row)).glyph);
+                p = putUtf8(p, cheapestForm(rowCells[c]).glyph);
             }
         } else {
-            out += "\x1b[";
+            p = put(p, "\x1b[");
             if (gap > 1) {
-                appendNumber(out, gap);
+                p = putNumber(p, gap);
             }
-            out += 'C';
+            *p++ = 'C';
         }
     } else {
-        out += "\x1b[";
-        appendNumber(out, row + 1);
-        out += ';';
-        appendNumber(out, column + 1);
-        out += 'H';
+        p = put(p, "\x1b[");
+        p = putNumber(p, row + 1);
+        *p++ = ';';
+        p = putNumber(p, column + 1);
+        *p++ = 'H';
     }
     cursorColumn_ = column;
     cursorRow_ = row;
+    return p;
 }
 
 void Encoder::encode(const CellGrid& next, std::string& out) {
@@ -167,28 +180,45 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
     const bool all = shown_.columns != next.columns || shown_.rows != next.rows;
     if (all) {
         cursorColumn_ = cursorRow_ = -1;
+        shown_ = next;
     }
+    const std::size_t rowRoom = std::size_t(next.columns) * mostBytesPerCell;
+    std::size_t used = 0;
     for (int row = 0; row < next.rows; ++row) {
+        if (bytes_.size() - used < rowRoom) {
+            bytes_.resize(std::max(2 * bytes_.size(), used + rowRoom));
+        }
+        char* const start = bytes_.data();
+        char* p = start + used;
+        const Cell* nextRow = &next.at(0, row);
+        Cell* shownRow = &shown_.at(0, row);
+        // Most rows of a steady frame have not changed at all.
+        if (!all && std::memcmp(nextRow, shownRow, sizeof(Cell) * std::size_t(next.columns)) == 0) {
+            continue;
+        }
         for (int column = 0; column < next.columns; ++column) {
-            if (!all && next.at(column, row) == shown_.at(column, row)) {
+            // What the terminal shows is kept as the composer made it, so that a cell that
+            // stays is found by its bytes alone.
+            const Cell& cell = nextRow[column];
+            Cell& shown = shownRow[column];
+            const bool same = cell.glyph == shown.glyph && cell.foreground == shown.foreground &&
+                              cell.background == shown.background;
+            if (!all && (same || cell == shown)) {
                 continue;
             }
-            moveTo(column, row, next, out);
-            const Cell cell = cheapestForm(next.at(column, row));
-            if (!all) {
-                shown_.at(column, row) = cell;
-            }
-            setColours(cell, out);
-            appendUtf8(out, cell.glyph);
+            shown = cell;
+            p = moveTo(column, row, nextRow, p);
+            const Cell form = cheapestForm(cell);
+            p = setColours(form, p);
+            p = putUtf8(p, form.glyph);
             // At the last column the cursor waits for the next character: its place is unsure.
             if (++cursorColumn_ >= next.columns) {
                 cursorColumn_ = cursorRow_ = -1;
             }
         }
+        used = std::size_t(p - start);
     }
-    if (all) {
-        shown_ = next;
-    }
+    out.append(bytes_.data(), used);
 }
 
 } // namespace standin::terminal

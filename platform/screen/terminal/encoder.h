@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cells.h"
 
@@ -23,34 +24,38 @@ class Encoder {
     void forget();
 
   private:
+    // The terminal's current colours; unknownColour where unknown.
+    struct Pen {
+        static constexpr Colour unknownColour = 0xFFFFFFFF; // no cell's colour
+        Colour foreground = unknownColour;
+        Colour background = unknownColour;
+
+        // Whether drawing `cell` needs its foreground or its background set: a blank shows no
+        // foreground, a full block no background.
+        bool needsForeground(const Cell& cell) const {
+            return cell.glyph != U' ' && cell.foreground != foreground;
+        }
+        bool needsBackground(const Cell& cell) const {
+            return cell.glyph != fullBlock && cell.background != background;
+        }
+    };
+
     // Of the ways to draw `cell` that look the same, the one that needs the fewest colour
-    // changes now.
+    // changes now. Each writer below writes at `p` and returns the end of what it wrote.
     Cell cheapestForm(const Cell& cell) const;
-    void moveTo(int column, int row, const CellGrid& next, std::string& out);
-    void setColours(const Cell& cell, std::string& out);
-    void appendColour(Colour colour, bool foreground, std::string& out);
+    char* moveTo(int column, int row, const Cell* rowCells, char* p);
+    char* setColours(const Cell& cell, char* p);
+    char* putColour(Colour colour, bool foreground, char* p) const;
 
     ColourMode mode_;
     bool blocks_ = true;
     CellGrid shown_; // no cells after forget()
-    // The terminal's current colours, unknown where the flags say so.
-    struct Pen {
-        Colour foreground = defaultColour;
-        Colour background = defaultColour;
-        bool foregroundKnown = false;
-        bool backgroundKnown = false;
-
-        // Whether drawing `cell` needs its foreground or its background set.
-        bool needsForeground(const Cell& cell) const;
-        bool needsBackground(const Cell& cell) const;
-        // How many colour changes drawing `cell` needs.
-        int cost(const Cell& cell) const;
-        Pen after(const Cell& cell) const;
-    };
     Pen pen_;
     // The cursor; -1 where unknown.
-    int cursorColumn_ = -1; // -1: unknown
+    int cursorColumn_ = -1;
     int cursorRow_ = -1;
+    // Where a frame's bytes are written, kept from frame to frame so that its room stays.
+    std::vector<char> bytes_;
 };
 
 } // namespace standin::terminal

@@ -347,7 +347,8 @@ void TerminalDevice::send(std::string&& bytes) {
     if (!unsent_.empty()) {
         unsent_ += bytes;
     } else {
-        unsent_ = std::move(bytes);
+        unsent_.swap(bytes);
+        bytes.clear();
     }
     flush();
 }

@@ -38,6 +38,8 @@ class TerminalDevice {
     // Output. A frame goes out in one write; what the terminal does not take at once waits, and
     // no new frame should be sent before it has gone.
     bool busy() const { return !unsent_.empty(); }
+    // Takes `bytes`; where nothing waits, by swapping buffers, so that `bytes` is left empty
+    // with the room of the buffer that went before it.
     void send(std::string&& bytes);
     // Sends more of what waits, without blocking.
     void flush();

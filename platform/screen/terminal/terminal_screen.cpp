@@ -189,15 +189,15 @@ void TerminalScreen::refresh() {
     composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
     // Where the terminal takes it, the frame shows only once it has come whole.
     constexpr std::string_view beginFrame = "\x1b[?2026h", endFrame = "\x1b[?2026l";
-    std::string frame(synchronizedOutput_ ? beginFrame : "");
-    const std::size_t start = frame.size();
-    encoder_.encode(grid_, frame);
+    frame_.assign(synchronizedOutput_ ? beginFrame : "");
+    const std::size_t start = frame_.size();
+    encoder_.encode(grid_, frame_);
     stale_ = false;
-    if (frame.size() > start) {
+    if (frame_.size() > start) {
         if (synchronizedOutput_) {
-            frame += endFrame;
+            frame_ += endFrame;
         }
-        device_->send(std::move(frame));
+        device_->send(std::move(frame_));
     }
 }
 

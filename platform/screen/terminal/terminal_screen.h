@@ -73,6 +73,7 @@ class TerminalScreen final : public Screen {
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
     std::deque<InputEvent> pending_;
     std::vector<terminal::TerminalInput> decoded_;
+    std::string frame_;               // the frame being sent; its room kept from frame to frame
     std::string earlyInput_;          // what came with the terminal's answers at the start
     bool synchronizedOutput_ = false; // frames are wrapped in synchronized output (mode 2026)
     bool active_ = true; // the window system activates the program when its first window shows
