@@ -153,15 +153,14 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
         Floats x = firstX;
         for (int column = firstColumn; column <= lastColumn;
              column += simd::kBlockColumns, x += blockX) {
+            // A block outside the edges is not skipped: on small triangles that branch goes
+            // either way, and costs more than the block's masked work.
             Ints mask = simd::splat(-1);
             if constexpr (kTestEdges) {
                 mask = (edge0 | edge1 | edge2) >= 0;
                 edge0 += edges[0].blockStep;
                 edge1 += edges[1].blockStep;
                 edge2 += edges[2].blockStep;
-                if (!simd::anyLane(mask)) {
-                    continue;
-                }
             }
 
             if constexpr (kDepth != DepthMode::Off) {
@@ -173,7 +172,7 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
                     mask &= depthPasses(depthFunction, depth, stored);
                 }
                 // Skipping costs a branch that often goes either way: worth it only when
-                // shading is dear.
+                // shading is dear (it skips the blocks outside the edges too).
                 if (Shader::kCostly && !simd::anyLane(mask)) {
                     continue;
                 }
