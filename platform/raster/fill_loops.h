@@ -15,6 +15,11 @@ using simd::Ints;
 
 constexpr int kTileSize = 64;
 
+// Whether blocks wholly outside the edges are skipped. On small triangles that branch goes either
+// way: with blocks of two rows it costs more than their masked work saves, with blocks of one row
+// less.
+constexpr bool kSkipBlocksOutside = simd::kBlockRows == 1;
+
 // The three ways of colouring a triangle; each gives the colours of one block, whose lanes lie
 // at offsets `x` and (set per row of blocks) `y` from the planes' origin.
 struct FlatShader {
@@ -153,14 +158,15 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
         Floats x = firstX;
         for (int column = firstColumn; column <= lastColumn;
              column += simd::kBlockColumns, x += blockX) {
-            // A block outside the edges is not skipped: on small triangles that branch goes
-            // either way, and costs more than the block's masked work.
             Ints mask = simd::splat(-1);
             if constexpr (kTestEdges) {
                 mask = (edge0 | edge1 | edge2) >= 0;
                 edge0 += edges[0].blockStep;
                 edge1 += edges[1].blockStep;
                 edge2 += edges[2].blockStep;
+                if (kSkipBlocksOutside && !simd::anyLane(mask)) {
+                    continue;
+                }
             }
 
             if constexpr (kDepth != DepthMode::Off) {
