@@ -15,6 +15,11 @@ using simd::Ints;
 
 constexpr int kTileSize = 64;
 
+// Whether blocks wholly outside the edges are skipped. On small triangles that branch goes either
+// way: with blocks of two rows it costs more than their masked work saves, with blocks of one row
+// less.
+constexpr bool kSkipBlocksOutside = simd::kBlockRows == 1;
+
 // The three ways of colouring a triangle; each gives the colours of one block, whose lanes lie
 // at offsets `x` and (set per row of blocks) `y` from the planes' origin.
 struct FlatShader {
@@ -159,7 +164,7 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
                 edge0 += edges[0].blockStep;
                 edge1 += edges[1].blockStep;
                 edge2 += edges[2].blockStep;
-                if (!simd::anyLane(mask)) {
+                if (kSkipBlocksOutside && !simd::anyLane(mask)) {
                     continue;
                 }
             }
@@ -173,7 +178,7 @@ void fillTile(RenderTarget& target, const TriangleSetup& setup, const DrawState&
                     mask &= depthPasses(depthFunction, depth, stored);
                 }
                 // Skipping costs a branch that often goes either way: worth it only when
-                // shading is dear.
+                // shading is dear (it skips the blocks outside the edges too).
                 if (Shader::kCostly && !simd::anyLane(mask)) {
                     continue;
                 }

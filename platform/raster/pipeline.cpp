@@ -40,9 +40,11 @@ simd::Floats channel(simd::Ints value) {
 // spread over the lanes.
 template <class F, class I, class Entries>
 void toClipSpace(const Entries& m, F x, F y, F z, I color, F (&clip)[4], F (&channels)[3]) {
-    for (int column = 0; column < 4; ++column) {
-        clip[column] = x * m[0][column] + y * m[1][column] + z * m[2][column] + m[3][column];
-    }
+    // Written out: a loop here is kept as one, with a branch per column.
+    clip[0] = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+    clip[1] = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+    clip[2] = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+    clip[3] = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
     channels[0] = channel((color >> 16) & 0xFF);
     channels[1] = channel((color >> 8) & 0xFF);
     channels[2] = channel(color & 0xFF);
@@ -123,14 +125,18 @@ void transpose(simd::Floats (&rows)[4]) {
 // Vertices are transformed four at a time: their first 16 bytes are read as four rows and
 // turned into lanes of x, y, z (and the colour, where it follows the position); a short last
 // block repeats its last vertex in the lanes it does not fill.
-void Pipeline::transformVertices(const Viewport& viewport, const Source& source, int count) {
+void Pipeline::transformVertices(const Viewport& placement, const Source& source, int count) {
     using simd::Floats;
     using simd::Ints;
     static_assert(simd::kLanes == 4, "the vertex side runs at the portable width");
     if (vertices_.size() < std::size_t(count)) {
         vertices_.resize(count);
     }
-    const VertexStream& stream = source.stream;
+    // Copied out: the vertices written below could alias them, so the compiler would otherwise
+    // load them again for every block.
+    const Viewport viewport = placement;
+    const VertexStream stream = source.stream;
+    Vertex* const vertices = vertices_.data();
     const unsigned char* data = stream.data + std::size_t(source.first) * stream.stride;
     const bool wholeRows = stream.stride >= int(sizeof(Floats));
     const bool colorInRow = wholeRows && stream.colorOffset == 3 * int(sizeof(float));
@@ -148,9 +154,13 @@ void Pipeline::transformVertices(const Viewport& viewport, const Source& source,
         const unsigned char* lanes[4];
         for (int lane = 0; lane < 4; ++lane) {
             lanes[lane] = data + std::size_t(std::min(block + lane, count - 1)) * stream.stride;
-            if (wholeRows) {
+        }
+        if (wholeRows) {
+            for (int lane = 0; lane < 4; ++lane) {
                 std::memcpy(&rows[lane], lanes[lane], sizeof(Floats));
-            } else {
+            }
+        } else {
+            for (int lane = 0; lane < 4; ++lane) {
                 rows[lane] = Floats{};
                 std::memcpy(&rows[lane], lanes[lane], 3 * sizeof(float));
             }
@@ -188,7 +198,7 @@ void Pipeline::transformVertices(const Viewport& viewport, const Source& source,
         transpose(fields);
         const int filled = std::min(simd::kLanes, count - block);
         for (int lane = 0; lane < filled; ++lane) {
-            Vertex& vertex = vertices_[block + lane];
+            Vertex& vertex = vertices[block + lane];
             const double position[2] = {screenX[lane], screenY[lane]};
             std::memcpy(&vertex.screen.x, position, sizeof position);
             std::memcpy(&vertex.screen.depth, &fields[lane], sizeof(Floats));

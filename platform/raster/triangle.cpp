@@ -28,8 +28,8 @@ Edge makeEdge(const Snapped& from, const Snapped& to) {
     // The edge function at (256 i, 256 j) is 256 (j dx - i dy) + c. A pixel centre is covered
     // when it is positive, or zero on a top or a left edge.
     const std::int64_t c = std::int64_t{from.x} * dy - std::int64_t{from.y} * dx;
-    const bool topOrLeft = dy < 0 || (dy == 0 && dx > 0);
-    const std::int64_t bias = topOrLeft ? 0 : 1;
+    // Not a top or a left edge; bitwise, since a branch here goes either way from edge to edge.
+    const std::int64_t bias = (dy > 0) | ((dy == 0) & (dx <= 0));
     return {dx, dy, (bias - c + (kSubpixelScale - 1)) >> kSubpixelBits}; // divided, rounded up
 }
 
@@ -86,8 +86,8 @@ void shadeTriangle(RenderTarget& target, const DrawState& state, TriangleSetup& 
     const PrecisePlane depth = planes.make(a.depth, b.depth, c.depth, 0.5);
     setup.depth = {float(depth.at), float(depth.perX), float(depth.perY)};
 
-    const bool flat = a.red == b.red && a.red == c.red && a.green == b.green &&
-                      a.green == c.green && a.blue == b.blue && a.blue == c.blue;
+    const bool flat = (a.red == b.red) & (a.red == c.red) & (a.green == b.green) &
+                      (a.green == c.green) & (a.blue == b.blue) & (a.blue == c.blue);
     if (flat) {
         setup.shading = Shading::Flat;
         setup.flatColor =
@@ -108,6 +108,24 @@ void shadeTriangle(RenderTarget& target, const DrawState& state, TriangleSetup& 
                                         double(c.blue) * c.inverseW);
     }
     fillTriangle(target, state, setup);
+}
+
+// A triangle that has area only once snapped takes its planes from its snapped corners. Kept
+// apart from drawTriangle, which would otherwise construct the corners for every triangle.
+[[gnu::noinline]] void shadeFromSnapped(RenderTarget& target, const DrawState& state,
+                                        TriangleSetup& setup, const ScreenVertex* const (&own)[3],
+                                        const Snapped* const (&from)[3]) {
+    ScreenVertex snapped[3];
+    const ScreenVertex* corners[3];
+    for (int i = 0; i < 3; ++i) {
+        snapped[i] = *own[i];
+        snapped[i].x = from[i]->x;
+        snapped[i].y = from[i]->y;
+        corners[i] = &snapped[i];
+    }
+    PlaneBuilder planes(snapped[0], snapped[1], snapped[2]);
+    planes.setOrigin(setup.left, setup.top);
+    shadeTriangle(target, state, setup, planes, corners);
 }
 
 } // namespace
@@ -150,18 +168,9 @@ void drawTriangle(RenderTarget& target, const DrawState& state, const ScreenVert
     setup.edges[0] = makeEdge(sa, sb);
     setup.edges[1] = makeEdge(sb, sc);
     setup.edges[2] = makeEdge(sc, sa);
-    // A triangle that has area only once snapped takes its planes from its snapped corners.
-    ScreenVertex snapped[3];
     if (!planes.hasArea()) {
-        const ScreenVertex* own[3] = {&a, &b, &c};
-        const Snapped* from[3] = {&sa, &sb, &sc};
-        for (int i = 0; i < 3; ++i) {
-            snapped[i] = *own[i];
-            snapped[i].x = from[i]->x;
-            snapped[i].y = from[i]->y;
-            corners[i] = &snapped[i];
-        }
-        planes = PlaneBuilder(snapped[0], snapped[1], snapped[2]);
+        shadeFromSnapped(target, state, setup, {&a, &b, &c}, {&sa, &sb, &sc});
+        return;
     }
     planes.setOrigin(setup.left, setup.top);
     shadeTriangle(target, state, setup, planes, corners);

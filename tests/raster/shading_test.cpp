@@ -102,6 +102,18 @@ TEST(Shading, ColourFollowsTheCornersAsPlacedNotAsSnapped) {
     EXPECT_EQ(target.color(2, 50), 0x007F00u);
 }
 
+TEST(Shading, CornersInALineUntilSnappedShadeFromTheirSnappedPositions) {
+    // Unsnapped, the third corner is twice the second: no plane runs through them. Snapped, the
+    // corners are pixels (0, 0), (8, 0) and (16, 1/256), whose red plane along row 0 is
+    // 255 * x / 8: 63.75 at pixel 2, which rounds to 64; green is 0 all along that row.
+    ScreenVertex a = at(0, 0, 0), b = at(8 * 256, 0, 0xFF0000), c = at(16 * 256, 0, 0x00FF00);
+    b.y = 0.4;
+    c.y = 0.8;
+    RenderTarget target(17, 2, false);
+    drawTriangle(target, noCulling(), a, b, c);
+    EXPECT_EQ(target.color(2, 0), 0x400000u) << "red of pixel (2, 0), from the snapped corners";
+}
+
 TEST(Shading, FlatTrianglesKeepTheirColour) {
     ScreenVertex a = atPixel(0, 0, 0x123456), b = atPixel(16, 0, 0x123456),
                  c = atPixel(0, 16, 0x123456);
