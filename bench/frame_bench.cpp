@@ -7,12 +7,11 @@
 
 #include <windows.h>
 
-#include <time.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "after_sleep.h"
 #include "app/window.h"
 #include "display/display.h"
 #include "scene/render.h"
@@ -59,27 +58,15 @@ void MovingFrame(benchmark::State& state) {
     RenderFrame(*scene, display, clock);
     const long sleepMicroseconds = long(state.range(0));
     for (auto _ : state) {
-        if (sleepMicroseconds > 0) {
-            state.PauseTiming();
-            const timespec pause{0, sleepMicroseconds * 1000};
-            nanosleep(&pause, nullptr);
-            state.ResumeTiming();
-        }
+        demo_bench::sleepUntimed(state, sleepMicroseconds);
         clock += 10;
         RenderFrame(*scene, display, clock);
         benchmark::ClobberMemory();
     }
 }
-// Back to back, and after 9 ms asleep as at 100 frames a second (a fixed count of frames: the
-// sleeps are not timed, so the time the run takes would otherwise grow fifty-fold).
+// Back to back, and each after a sleep as at 100 frames a second.
 BENCHMARK(MovingFrame)->ArgName("sleep_us")->Arg(0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MovingFrame)
-    ->ArgName("sleep_us")
-    ->Arg(9000)
-    ->Iterations(500)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(MovingFrame)->Apply(demo_bench::afterPacedSleep);
 
 void SteadyFrameYardstickMemset(benchmark::State& state) {
     std::vector<unsigned char> color(320 * 200 * 4), depth(320 * 200 * 2);

@@ -9,12 +9,11 @@
 
 #include <windows.h>
 
-#include <time.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "after_sleep.h"
 #include "app/demo.h"
 #include "screen/terminal/compose.h"
 #include "screen/terminal/encoder.h"
@@ -128,12 +127,7 @@ void TimeFrames(benchmark::State& state, int columns, int rows, bool fullScreen,
     }
     int k = 0;
     for (auto _ : state) {
-        if (sleepMicroseconds > 0) {
-            state.PauseTiming();
-            const timespec pause{0, sleepMicroseconds * 1000};
-            nanosleep(&pause, nullptr);
-            state.ResumeTiming();
-        }
+        demo_bench::sleepUntimed(state, sleepMicroseconds);
         desktop.windows[0].pixels = Frames()[std::size_t(k)];
         k = (k + 1) % kFrames;
         bytes.clear();
@@ -163,19 +157,12 @@ BENCHMARK(TerminalFrame)
     ->Args({264, 76, 1, 16})
     ->Unit(benchmark::kMicrosecond);
 
-// The framed window on a 160x50 terminal in 256 colours, each frame after 9 ms asleep as at 100
-// frames a second, which leaves the processor's caches and predictors cold as in the running
-// demo (a fixed count of frames: the sleeps are not timed).
+// The framed window on a 160x50 terminal in 256 colours, each frame after a sleep as at 100
+// frames a second.
 void TerminalFrameAfterSleep(benchmark::State& state) {
     TimeFrames(state, 160, 50, false, ColourMode::Palette256, long(state.range(0)));
 }
-BENCHMARK(TerminalFrameAfterSleep)
-    ->ArgName("sleep_us")
-    ->Arg(9000)
-    ->Iterations(500)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(TerminalFrameAfterSleep)->Apply(demo_bench::afterPacedSleep);
 
 // The encoding alone, of cells composed beforehand, one consecutive frame after another.
 void TerminalEncode(benchmark::State& state) {
