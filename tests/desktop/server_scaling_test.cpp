@@ -20,6 +20,7 @@
 #include "support/x_session.h"
 #include "raster/stretch.h"
 #include "screen/sdl/sdl_screen.h"
+#include "screen/sdl/server_sampling.h"
 #include "screen/sdl/x11_presenter.h"
 
 namespace demo_test {
@@ -236,8 +237,8 @@ class ScalingTest : public ServerScalingTest, public ::testing::WithParamInterfa
 TEST_P(ScalingTest, TheWindowShowsExactlyTheStretchRulesPixelsAlsoWhenUncovered) {
     const ScalingCase& scaling = GetParam();
     const Rect& where = scaling.destination;
-    ASSERT_EQ(standin::sdl::x11::serverScalesExactly(kPictureWidth, where.width()) &&
-                  standin::sdl::x11::serverScalesExactly(kPictureHeight, where.height()),
+    ASSERT_EQ(standin::sdl::x11::serverScaleFor(kPictureWidth, where.width()).has_value() &&
+                  standin::sdl::x11::serverScaleFor(kPictureHeight, where.height()).has_value(),
               scaling.serverScales)
         << "the case no longer tests the path it was written for";
     ShowWindow(scaling.windowWidth, scaling.windowHeight);
@@ -260,10 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ScalingCase{"FourTimes", 1280, 800, {0, 0, 1280, 800}, true},
                       ScalingCase{"Halved", 320, 200, {80, 50, 240, 150}, true},
                       ScalingCase{"ScaledPastTheWindow", 640, 400, {-320, -200, 960, 600}, true},
-                      ScalingCase{"SixTimesStretchedHere", 1920, 1200, {0, 0, 1920, 1200}, false},
-                      ScalingCase{"OddSizeStretchedHere", 700, 450, {20, 30, 663, 431}, false},
-                      ScalingCase{
-                          "StretchedPastTheWindow", 800, 600, {-13, -7, 1907, 1193}, false}),
+                      ScalingCase{"SixTimes", 1920, 1200, {0, 0, 1920, 1200}, true},
+                      ScalingCase{"FullHd", 1920, 1080, {0, 0, 1920, 1080}, true},
+                      ScalingCase{"BetweenUnevenBands", 1280, 1024, {0, 85, 1280, 939}, true},
+                      ScalingCase{"OddSize", 700, 450, {20, 30, 663, 431}, true},
+                      ScalingCase{"OddSizePastTheWindow", 800, 600, {-13, -7, 1907, 1193}, true},
+                      ScalingCase{"TooFineStretchedHere", 1366, 768, {0, 0, 1366, 768}, false},
+                      ScalingCase{"StretchedPastTheWindow", 800, 600, {-13, -7, 1353, 761}, false}),
     [](const ::testing::TestParamInfo<ScalingCase>& info) { return info.param.name; });
 
 // Shows the picture doubled over the whole 640x400 window and waits until it is there; through

@@ -25,15 +25,10 @@
 
 #include "raster/stretch.h"
 #include "rect.h"
+#include "server_sampling.h"
 
 namespace standin::sdl::x11 {
 namespace {
-
-constexpr long long fixedOne = 65536; // 1 in RENDER's 16.16 fixed point
-
-XFixed toFixed(int numerator, int denominator) {
-    return static_cast<XFixed>(numerator * fixedOne / denominator);
-}
 
 // The first X error seen while errors are caught; Xlib's error handler is one per process.
 int caughtError = Success;
@@ -140,8 +135,8 @@ class RenderPresenter final : public WindowPresenter {
             return true;
         }
 
-        const bool scaled = serverScalesExactly(picture.width, where.width()) &&
-                            serverScalesExactly(picture.height, where.height());
+        const bool scaled = across_.scaleFor(picture.width, where.width()) &&
+                            down_.scaleFor(picture.height, where.height());
         const int sourceWidth = scaled ? picture.width : visible.width();
         const int sourceHeight = scaled ? picture.height : visible.height();
         if ((sourceWidth != sourceWidth_ || sourceHeight != sourceHeight_ ||
@@ -164,7 +159,7 @@ class RenderPresenter final : public WindowPresenter {
             XShmPutImage(display_, pixmap_, pixmapGc_, buffer.image, 0, 0, 0, 0, sourceWidth,
                          sourceHeight, True);
             ++buffer.unread;
-            setScale(where.width(), where.height());
+            setScale(*across_.scale, *down_.scale);
             last_ = LastPicture{visible, visible.left - where.left, visible.top - where.top};
         } else {
             const raster::Rect shifted{where.left - visible.left, where.top - visible.top,
@@ -274,21 +269,21 @@ class RenderPresenter final : public WindowPresenter {
         }
     }
 
-    // Maps a destination of `width` x `height` onto the pixmap's source. The server samples
-    // the pixel centre at floor(x - 1/65536); one unit of translation makes that floor(x).
-    void setScale(int width, int height) {
-        if (width == scaleWidth_ && height == scaleHeight_) {
+    // Maps the destination onto the pixmap's source, unless that transform is set already.
+    void setScale(const ServerScale& across, const ServerScale& down) {
+        if (transformSet_ && across == transformAcross_ && down == transformDown_) {
             return;
         }
         XTransform transform{};
-        transform.matrix[0][0] = toFixed(sourceWidth_, width);
-        transform.matrix[0][2] = 1;
-        transform.matrix[1][1] = toFixed(sourceHeight_, height);
-        transform.matrix[1][2] = 1;
+        transform.matrix[0][0] = across.scale;
+        transform.matrix[0][2] = across.translation;
+        transform.matrix[1][1] = down.scale;
+        transform.matrix[1][2] = down.translation;
         transform.matrix[2][2] = XDoubleToFixed(1);
         XRenderSetPictureTransform(display_, sourcePicture_, &transform);
-        scaleWidth_ = width;
-        scaleHeight_ = height;
+        transformAcross_ = across;
+        transformDown_ = down;
+        transformSet_ = true;
     }
 
     // Waits until the server has read all of `buffer`'s puts. The events that Xlib has taken in
@@ -434,7 +429,7 @@ class RenderPresenter final : public WindowPresenter {
         pixmapGc_ = nullptr;
         pixmap_ = 0;
         sourceWidth_ = sourceHeight_ = 0;
-        scaleWidth_ = scaleHeight_ = 0;
+        transformSet_ = false;
         last_.reset();
         nextImage_ = 0;
     }
@@ -457,8 +452,28 @@ class RenderPresenter final : public WindowPresenter {
     int sourceWidth_ = 0;
     int sourceHeight_ = 0;
     bool sourceScaled_ = false;
-    int scaleWidth_ = 0;
-    int scaleHeight_ = 0;
+    // The transform set on sourcePicture_, if any.
+    bool transformSet_ = false;
+    ServerScale transformAcross_;
+    ServerScale transformDown_;
+    // The server's scale in each direction for the sizes of the last present, found again only
+    // when they change.
+    struct AxisScale {
+        int source = 0;
+        int destination = 0;
+        std::optional<ServerScale> scale;
+
+        bool scaleFor(int sourceSize, int destinationSize) {
+            if (sourceSize != source || destinationSize != destination) {
+                source = sourceSize;
+                destination = destinationSize;
+                scale = serverScaleFor(sourceSize, destinationSize);
+            }
+            return scale.has_value();
+        }
+    };
+    AxisScale across_;
+    AxisScale down_;
 
     int windowWidth_ = 0;
     int windowHeight_ = 0;
@@ -468,14 +483,6 @@ class RenderPresenter final : public WindowPresenter {
 };
 
 } // namespace
-
-bool serverScalesExactly(int sourceSize, int destinationSize) {
-    // The scale is exact in 16.16 when sourceSize * 65536 / destinationSize is a whole number,
-    // and a pixel centre, (offset + 1/2) times the scale, when that number is even too (which
-    // it is for any destination narrower than 65536 pixels).
-    return sourceSize > 0 && destinationSize > 0 &&
-           (fixedOne / 2 * sourceSize) % destinationSize == 0;
-}
 
 std::unique_ptr<WindowPresenter> makeRenderPresenter(SDL_Window* window, std::string& whyNot) {
     SDL_SysWMinfo info;

@@ -9,11 +9,6 @@
 
 namespace standin::sdl::x11 {
 
-// Whether the server's nearest-neighbour sampling picks exactly the stretch's source pixels
-// when it scales `sourceSize` pixels to `destinationSize`, in one direction: when the scale
-// and the position of every pixel centre are exact in its 16.16 fixed point.
-bool serverScalesExactly(int sourceSize, int destinationSize);
-
 // The presenter for `window` on SDL's x11 driver; null, with what failed and why in `whyNot`,
 // when the window is not on X11, the server lacks shared memory or RENDER (a remote display),
 // or setting them up fails.
