@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kSteadyClock = 5000000;
 
-void SteadyFrame(benchmark::State& state) {
+// Draws the demo's scene frame after frame on a new device, the clock moving on by `clockStep`
+// from one frame to the next, each frame after `sleepMicroseconds` asleep.
+void DrawFrames(benchmark::State& state, int clockStep, long sleepMicroseconds) {
     standin::testing::useHeadlessScreen({});
     CWindow window("demo-bench", 640, 400);
     CDisplay display(&window, 320, 200);
@@ -34,35 +36,25 @@ void SteadyFrame(benchmark::State& state) {
     auto scene = std::make_unique<Scene>();
     BuildScene(*scene, display);
     // The first frame on a new device draws under identity view and projection and then sets the
-    // camera; from the second frame on every frame is the same.
-    RenderFrame(*scene, display, kSteadyClock);
+    // camera: it is left out.
+    int clock = kSteadyClock;
+    RenderFrame(*scene, display, clock);
     for (auto _ : state) {
-        RenderFrame(*scene, display, kSteadyClock);
+        demo_bench::sleepUntimed(state, sleepMicroseconds);
+        clock += clockStep;
+        RenderFrame(*scene, display, clock);
         benchmark::ClobberMemory();
     }
+}
+
+// Every frame the same.
+void SteadyFrame(benchmark::State& state) {
+    DrawFrames(state, 0, 0);
 }
 BENCHMARK(SteadyFrame)->Unit(benchmark::kMicrosecond);
 
 void MovingFrame(benchmark::State& state) {
-    standin::testing::useHeadlessScreen({});
-    CWindow window("demo-bench", 640, 400);
-    CDisplay display(&window, 320, 200);
-    display.Init();
-    if (!display.device) {
-        state.SkipWithError("no device");
-        return;
-    }
-    auto scene = std::make_unique<Scene>();
-    BuildScene(*scene, display);
-    int clock = kSteadyClock;
-    RenderFrame(*scene, display, clock);
-    const long sleepMicroseconds = long(state.range(0));
-    for (auto _ : state) {
-        demo_bench::sleepUntimed(state, sleepMicroseconds);
-        clock += 10;
-        RenderFrame(*scene, display, clock);
-        benchmark::ClobberMemory();
-    }
+    DrawFrames(state, 10, long(state.range(0)));
 }
 // Back to back, and each after a sleep as at 100 frames a second.
 BENCHMARK(MovingFrame)->ArgName("sleep_us")->Arg(0)->Unit(benchmark::kMicrosecond);
