@@ -729,7 +729,8 @@ class GnuScreenTest : public DemoTerminalTest {
         {
             std::FILE* rc = std::fopen((folder + "/screenrc").c_str(), "w");
             ASSERT_TRUE(rc);
-            std::fputs("startup_message off\naltscreen off\n", rc);
+            // Without autodetach, screen ends when the tmux pane that it runs in goes.
+            std::fputs("startup_message off\naltscreen off\nautodetach off\n", rc);
             std::fclose(rc);
         }
         // The shell in screen's window tells its process id, runs the demo, keeps its exit
@@ -756,6 +757,7 @@ class GnuScreenTest : public DemoTerminalTest {
                     }
                     std::fclose(in);
                 }
+                shellPid_ = shell;
                 pid_ = shell > 0 ? ChildNamed(shell, "demo") : -1;
                 return pid_ > 0;
             },
@@ -786,6 +788,12 @@ class GnuScreenTest : public DemoTerminalTest {
             kill(pid_, SIGKILL);
         }
         pid_ = -1;
+        // The shell (by then the sleep that keeps screen's window open) goes first, so that
+        // screen, left with no window, ends too.
+        if (shellPid_ > 0) {
+            kill(shellPid_, SIGKILL);
+            shellPid_ = -1;
+        }
         if (session_) {
             session_->Tmux({"kill-server"});
         }
@@ -797,6 +805,7 @@ class GnuScreenTest : public DemoTerminalTest {
 
     std::string folder_;
     std::string status_;
+    pid_t shellPid_ = -1;
 };
 
 TEST_F(GnuScreenTest, GetsThe256ColourPictureAndAClearedScreenAtTheEnd) {
