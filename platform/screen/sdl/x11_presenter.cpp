@@ -271,7 +271,8 @@ class RenderPresenter final : public WindowPresenter {
 
     // Maps the destination onto the pixmap's source, unless that transform is set already.
     void setScale(const ServerScale& across, const ServerScale& down) {
-        if (transformSet_ && across == transformAcross_ && down == transformDown_) {
+        const SourceTransform wanted{across, down};
+        if (transform_ == wanted) {
             return;
         }
         XTransform transform{};
@@ -281,9 +282,7 @@ class RenderPresenter final : public WindowPresenter {
         transform.matrix[1][2] = down.translation;
         transform.matrix[2][2] = XDoubleToFixed(1);
         XRenderSetPictureTransform(display_, sourcePicture_, &transform);
-        transformAcross_ = across;
-        transformDown_ = down;
-        transformSet_ = true;
+        transform_ = wanted;
     }
 
     // Waits until the server has read all of `buffer`'s puts. The events that Xlib has taken in
@@ -429,7 +428,7 @@ class RenderPresenter final : public WindowPresenter {
         pixmapGc_ = nullptr;
         pixmap_ = 0;
         sourceWidth_ = sourceHeight_ = 0;
-        transformSet_ = false;
+        transform_.reset();
         last_.reset();
         nextImage_ = 0;
     }
@@ -453,9 +452,12 @@ class RenderPresenter final : public WindowPresenter {
     int sourceHeight_ = 0;
     bool sourceScaled_ = false;
     // The transform set on sourcePicture_, if any.
-    bool transformSet_ = false;
-    ServerScale transformAcross_;
-    ServerScale transformDown_;
+    struct SourceTransform {
+        ServerScale across;
+        ServerScale down;
+        bool operator==(const SourceTransform&) const = default;
+    };
+    std::optional<SourceTransform> transform_;
     // The server's scale in each direction for the sizes of the last present, found again only
     // when they change.
     struct AxisScale {
