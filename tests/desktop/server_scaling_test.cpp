@@ -181,6 +181,15 @@ class ServerScalingTest : public ::testing::Test {
         return difference;
     }
 
+    // The same, presenting the picture at `destination` at each look.
+    std::string WaitToShowPresented(const std::vector<std::uint32_t>& expected,
+                                    const RECT& destination) {
+        return WaitToShow(expected, [&] {
+            PumpEvents();
+            Present(destination);
+        });
+    }
+
     // Forgets the picture presented last (the program may draw the next one in its place),
     // covers the window's left half with a white window and takes it away again: the window
     // must show `shown` again without a present.
@@ -245,12 +254,7 @@ TEST_P(ScalingTest, TheWindowShowsExactlyTheStretchRulesPixelsAlsoWhenUncovered)
     const std::vector<std::uint32_t> expected =
         Expected(picture_, width_, height_, scaling.destination);
     const RECT destination{where.left, where.top, where.right, where.bottom};
-    ASSERT_EQ(WaitToShow(expected,
-                         [&] {
-                             PumpEvents();
-                             Present(destination);
-                         }),
-              "");
+    ASSERT_EQ(WaitToShowPresented(expected, destination), "");
     ExpectRepaintAfterUncovering(expected);
 }
 
@@ -278,12 +282,9 @@ class RepaintTest : public ServerScalingTest,
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(Open(GetParam()));
         ShowWindow(640, 400);
-        ASSERT_EQ(WaitToShow(Expected(picture_, 640, 400, {0, 0, 640, 400}),
-                             [&] {
-                                 PumpEvents();
-                                 Present({0, 0, 640, 400});
-                             }),
-                  "")
+        ASSERT_EQ(
+            WaitToShowPresented(Expected(picture_, 640, 400, {0, 0, 640, 400}), {0, 0, 640, 400}),
+            "")
             << "the first picture never showed";
     }
 };
@@ -294,21 +295,12 @@ TEST_P(RepaintTest, AnUncoveredWindowShowsItsLastPictureWithoutAPresent) {
 
 TEST_P(RepaintTest, APictureMovedToASmallerPlaceGetsBlackAroundIt) {
     const Rect smaller{160, 100, 480, 300};
-    EXPECT_EQ(WaitToShow(Expected(picture_, 640, 400, smaller),
-                         [&] {
-                             PumpEvents();
-                             Present({160, 100, 480, 300});
-                         }),
-              "");
+    EXPECT_EQ(WaitToShowPresented(Expected(picture_, 640, 400, smaller), {160, 100, 480, 300}), "");
 }
 
 TEST_P(RepaintTest, AWindowMadeLargerIsBlackOutsideThePicture) {
     ShowWindow(800, 500);
-    EXPECT_EQ(WaitToShow(Expected(picture_, 800, 500, {0, 0, 640, 400}),
-                         [&] {
-                             PumpEvents();
-                             Present({0, 0, 640, 400});
-                         }),
+    EXPECT_EQ(WaitToShowPresented(Expected(picture_, 800, 500, {0, 0, 640, 400}), {0, 0, 640, 400}),
               "");
 }
 
@@ -343,12 +335,9 @@ TEST_P(MissingExtensionTest, TheScreenFallsBackToTheWindowSurface) {
 
     ASSERT_NO_FATAL_FAILURE(OpenScreen(standin::sdl::PresentPath::Automatic));
     ShowWindow(640, 400);
-    EXPECT_EQ(WaitToShow(Expected(picture_, 640, 400, {100, 50, 540, 325}),
-                         [&] {
-                             PumpEvents();
-                             Present({100, 50, 540, 325});
-                         }),
-              "");
+    EXPECT_EQ(
+        WaitToShowPresented(Expected(picture_, 640, 400, {100, 50, 540, 325}), {100, 50, 540, 325}),
+        "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, MissingExtensionTest, ::testing::Values("MIT-SHM", "RENDER"),
