@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "run_program.h"
-#include "screen/screen_table.h"
+#include "screen_table.h"
 #include "startup.h"
 #include "forwarding_screen.h"
 

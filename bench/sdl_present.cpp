@@ -5,25 +5,27 @@
 
 #include <windows.h>
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "screen/sdl/sdl_screen.h"
+#include "screen/sdl.h"
 
 namespace {
 
 using standin::sdl::PresentPath;
 
 // One screen at a time: each one owns SDL's video subsystem.
-standin::SdlScreen* openScreen(PresentPath path) {
-    static std::unique_ptr<standin::SdlScreen> screen;
+standin::Screen* openScreen(PresentPath path) {
+    static std::unique_ptr<standin::Screen> screen;
     static PresentPath openedPath = PresentPath::Automatic;
     if (!screen || openedPath != path) {
         screen.reset();
         std::string whyNot;
-        screen = standin::SdlScreen::open(whyNot, path);
+        screen = standin::sdl::open(whyNot, path);
         openedPath = path;
     }
     return screen.get();
@@ -43,7 +45,7 @@ std::vector<std::uint32_t> makePicture() {
 void SdlPresent(benchmark::State& state, PresentPath path) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    standin::SdlScreen* screen = openScreen(path);
+    standin::Screen* screen = openScreen(path);
     if (!screen) {
         state.SkipWithError("no display");
         return;

@@ -15,9 +15,9 @@
 
 #include "after_sleep.h"
 #include "app/demo.h"
-#include "screen/terminal/compose.h"
-#include "screen/terminal/encoder.h"
-#include "terminal/frame_sequence.h"
+#include "compose.h"
+#include "encoder.h"
+#include "support/frame_sequence.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "run_program.h"
-#include "screen/screen_table.h"
+#include "screen_table.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {

@@ -1,10 +1,10 @@
 // The device's life, its cooperative level, resources, read-back and Present.
-#include "d3d8/device.h"
+#include "device.h"
 
-#include "d3d8/surface.h"
-#include "d3d8/vertex_buffer.h"
-#include "d3d8/vertex_format.h"
-#include "d3d8/window_geometry.h"
+#include "surface.h"
+#include "vertex_buffer.h"
+#include "vertex_format.h"
+#include "window_geometry.h"
 #include "faults.h"
 #include "screen/screen.h"
 

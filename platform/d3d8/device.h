@@ -2,8 +2,8 @@
 // its render states and transforms, resource creation, drawing and presenting.
 #pragma once
 
-#include "d3d8/presentation.h"
-#include "d3d8/ref_counted.h"
+#include "presentation.h"
+#include "ref_counted.h"
 #include "raster/draw_state.h"
 #include "raster/matrix.h"
 #include "raster/pipeline.h"

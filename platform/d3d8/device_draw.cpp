@@ -1,9 +1,9 @@
 // The device's drawing side: render states, transforms, the vertex stream, the scene brackets,
 // Clear and DrawPrimitive, which hand the work to the pixel pipeline.
-#include "d3d8/device.h"
+#include "device.h"
 
-#include "d3d8/vertex_buffer.h"
-#include "d3d8/vertex_format.h"
+#include "vertex_buffer.h"
+#include "vertex_format.h"
 #include "raster/clear.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Direct3DCreate8 and the Direct3D object: the screen is the only adapter; injected faults make
 // Direct3D, the display mode or a device type unavailable.
-#include "d3d8/direct3d.h"
+#include "direct3d.h"
 
-#include "d3d8/device.h"
-#include "d3d8/presentation.h"
+#include "device.h"
+#include "presentation.h"
 #include "faults.h"
 #include "screen/screen.h"
 

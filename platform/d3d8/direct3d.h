@@ -1,7 +1,7 @@
 // IDirect3D8: the one adapter (the screen), its display mode, and device creation.
 #pragma once
 
-#include "d3d8/ref_counted.h"
+#include "ref_counted.h"
 
 namespace standin::d3d8 {
 

@@ -1,5 +1,5 @@
 // The rules for behaviour flags and presentation parameters of a windowed device.
-#include "d3d8/presentation.h"
+#include "presentation.h"
 
 #include "raster/render_target.h"
 

@@ -2,7 +2,7 @@
 // frees itself when the last one is released.
 #pragma once
 
-#include "d3d8/counters.h"
+#include "counters.h"
 
 #include <d3d8.h>
 

@@ -1,5 +1,5 @@
 // Counters of Direct3D objects, devices and live objects, for leak tests.
-#include "d3d8/counters.h"
+#include "counters.h"
 #include "d3d8/stats.h"
 
 namespace standin::d3d8 {

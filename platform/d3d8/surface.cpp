@@ -1,7 +1,7 @@
 // Surfaces: description, locking of image surfaces, and the way back to the owning device.
-#include "d3d8/surface.h"
+#include "surface.h"
 
-#include "d3d8/device.h"
+#include "device.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // surfaces in system memory (lockable).
 #pragma once
 
-#include "d3d8/ref_counted.h"
+#include "ref_counted.h"
 #include "raster/render_target.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Vertex buffers: locking a byte range, description, and the way back to the owning device.
-#include "d3d8/vertex_buffer.h"
+#include "vertex_buffer.h"
 
-#include "d3d8/device.h"
+#include "device.h"
 #include "faults.h"
 
 namespace standin::d3d8 {

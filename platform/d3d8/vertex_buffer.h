@@ -1,7 +1,7 @@
 // IDirect3DVertexBuffer8: vertex memory that belongs to the device that made it.
 #pragma once
 
-#include "d3d8/ref_counted.h"
+#include "ref_counted.h"
 
 #include <cstdint>
 #include <vector>

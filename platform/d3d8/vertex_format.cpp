@@ -1,6 +1,6 @@
 // The parts of a flexible vertex format, in the order they lie in a vertex: position (with any
 // blend weights), normal, point size, diffuse, specular, texture coordinates.
-#include "d3d8/vertex_format.h"
+#include "vertex_format.h"
 
 namespace standin::d3d8 {
 namespace {

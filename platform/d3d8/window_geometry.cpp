@@ -1,5 +1,5 @@
 // Client rectangles on the screen and top-level ancestors, walking up through child windows.
-#include "d3d8/window_geometry.h"
+#include "window_geometry.h"
 
 #include <algorithm>
 

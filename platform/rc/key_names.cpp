@@ -1,7 +1,7 @@
 // The virtual-key codes by their VK_ names, from the stand-in's windows.h.
 #include "key_names.h"
 
-#include "../include/windows.h"
+#include <windows.h>
 
 namespace standin {
 namespace {

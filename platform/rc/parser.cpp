@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../include/windows.h"
+#include <windows.h>
 #include "key_names.h"
 #include "script_error.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "win32/keyboard.h"
+#include "keyboard.h"
 #include "win32/resources.h"
-#include "win32/state.h"
+#include "state.h"
 
 namespace standin::win32 {
 

@@ -1,5 +1,5 @@
 // Activation and focus: WM_ACTIVATEAPP, WM_ACTIVATE, SetFocus, GetFocus and GetForegroundWindow.
-#include "win32/activation.h"
+#include "activation.h"
 
 namespace standin::win32 {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "win32/state.h"
+#include "state.h"
 
 namespace standin::win32 {
 

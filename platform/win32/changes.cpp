@@ -1,9 +1,9 @@
 // WM_MOVE and WM_SIZE after a window changes, and the screen's copy of each top-level window.
-#include "win32/changes.h"
+#include "changes.h"
 
 #include "screen/screen.h"
 #include "rect.h"
-#include "win32/geometry.h"
+#include "geometry.h"
 
 namespace standin::win32 {
 

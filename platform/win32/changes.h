@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "win32/state.h"
+#include "state.h"
 
 namespace standin::win32 {
 

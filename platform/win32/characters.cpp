@@ -1,8 +1,8 @@
 // TranslateMessage: the character messages of character keys, for a US keyboard layout.
 #include <windows.h>
 
-#include "win32/keyboard.h"
-#include "win32/queue.h"
+#include "keyboard.h"
+#include "queue.h"
 
 namespace standin::win32 {
 

@@ -5,8 +5,8 @@
 #include <strings.h>
 
 #include "faults.h"
-#include "win32/classes.h"
-#include "win32/state.h"
+#include "classes.h"
+#include "state.h"
 
 namespace standin::win32 {
 

@@ -2,7 +2,7 @@
 // commands, the focus for an activated window; every other message is answered with 0.
 #include <windows.h>
 
-#include "win32/state.h"
+#include "state.h"
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {

@@ -1,6 +1,6 @@
 // Window geometry, GetSystemMetrics and AdjustWindowRect: the frame follows the style alone, so
 // an outer size computed from the metrics gives exactly the client size asked for.
-#include "win32/geometry.h"
+#include "geometry.h"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 // WM_ACTIVATEAPP and WM_ACTIVATE on a change of activation, the user's close, minimise, restore and
 // resize of a window, and WM_DISPLAYCHANGE when the screen's resolution changes.
 #include "screen/screen.h"
-#include "win32/activation.h"
-#include "win32/changes.h"
-#include "win32/keyboard.h"
-#include "win32/placement.h"
-#include "win32/queue.h"
-#include "win32/state.h"
+#include "activation.h"
+#include "changes.h"
+#include "keyboard.h"
+#include "placement.h"
+#include "queue.h"
+#include "state.h"
 
 namespace standin::win32 {
 

@@ -1,6 +1,6 @@
 // Key messages and the key state: GetKeyState. Left and right Shift, Control and Alt are not told
 // apart: their messages and states are those of VK_SHIFT, VK_CONTROL and VK_MENU.
-#include "win32/keyboard.h"
+#include "keyboard.h"
 
 #include <array>
 

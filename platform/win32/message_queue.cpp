@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "screen/screen.h"
-#include "win32/keyboard.h"
-#include "win32/queue.h"
-#include "win32/state.h"
+#include "keyboard.h"
+#include "queue.h"
+#include "state.h"
 
 namespace standin::win32 {
 

@@ -1,13 +1,13 @@
 // A window's place, size, style and visibility: ShowWindow, SetWindowPos, SetWindowLongA and
 // GetWindowLongA, GetWindowRect, GetClientRect, ClientToScreen, IsWindowVisible and IsIconic.
-#include "win32/placement.h"
+#include "placement.h"
 
 #include <algorithm>
 
-#include "win32/activation.h"
-#include "win32/changes.h"
-#include "win32/geometry.h"
-#include "win32/state.h"
+#include "activation.h"
+#include "changes.h"
+#include "geometry.h"
+#include "state.h"
 
 namespace standin::win32 {
 

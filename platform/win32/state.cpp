@@ -1,5 +1,5 @@
 // The window system's shared state and the lookups every USER32 call starts with.
-#include "win32/state.h"
+#include "state.h"
 
 namespace standin::win32 {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/tick_clock.h"
+#include "tick_clock.h"
 
 namespace standin::win32 {
 

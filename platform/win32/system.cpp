@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "screen/screen.h"
-#include "win32/state.h"
+#include "state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "win32/tick_clock.h"
+#include "tick_clock.h"
 
 #include "screen/screen.h"
 

@@ -7,12 +7,12 @@
 
 #include "faults.h"
 #include "screen/screen.h"
-#include "win32/activation.h"
-#include "win32/changes.h"
-#include "win32/classes.h"
-#include "win32/geometry.h"
-#include "win32/placement.h"
-#include "win32/state.h"
+#include "activation.h"
+#include "changes.h"
+#include "classes.h"
+#include "geometry.h"
+#include "placement.h"
+#include "state.h"
 
 namespace standin::win32 {
 

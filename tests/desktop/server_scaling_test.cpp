@@ -19,9 +19,9 @@
 #include "support/processes.h"
 #include "support/x_session.h"
 #include "raster/stretch.h"
-#include "screen/sdl/sdl_screen.h"
-#include "screen/sdl/server_sampling.h"
-#include "screen/sdl/x11_presenter.h"
+#include "screen/sdl.h"
+#include "server_sampling.h"
+#include "x11_presenter.h"
 
 namespace demo_test {
 namespace {
@@ -79,7 +79,7 @@ class ServerScalingTest : public ::testing::Test {
 
     void OpenScreen(standin::sdl::PresentPath path) {
         std::string whyNot;
-        screen_ = standin::SdlScreen::open(whyNot, path);
+        screen_ = standin::sdl::open(whyNot, path);
         ASSERT_TRUE(screen_) << "the sdl screen does not open on Xvfb: " << whyNot;
     }
 
@@ -219,7 +219,7 @@ class ServerScalingTest : public ::testing::Test {
 
     std::string directory_;
     std::unique_ptr<XSession> session_;
-    std::unique_ptr<standin::SdlScreen> screen_;
+    std::unique_ptr<standin::Screen> screen_;
     Display* reader_ = nullptr;
     std::vector<std::uint32_t> picture_ = PatternedPicture();
     int width_ = 0;
@@ -328,7 +328,7 @@ TEST_P(MissingExtensionTest, TheScreenFallsBackToTheWindowSurface) {
     const std::string& extension = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartServer({"-extension", extension}));
     std::string whyNot;
-    EXPECT_FALSE(standin::SdlScreen::open(whyNot, standin::sdl::PresentPath::ServerScaled))
+    EXPECT_FALSE(standin::sdl::open(whyNot, standin::sdl::PresentPath::ServerScaled))
         << "the X server's scaling was taken without " << extension;
     EXPECT_NE(whyNot.find(extension), std::string::npos)
         << "the reason does not name " << extension << ": " << whyNot;

@@ -16,7 +16,7 @@
 #include "desktop/running_state.h"
 #include "desktop/wayland_session.h"
 #include "support/render_frame.h"
-#include "terminal/frame_sequence.h"
+#include "support/frame_sequence.h"
 
 namespace demo_test {
 namespace {

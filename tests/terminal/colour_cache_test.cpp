@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/terminal/compose.h"
-#include "screen/terminal/palette_cache.h"
-#include "terminal/frame_sequence.h"
+#include "compose.h"
+#include "palette_cache.h"
+#include "support/frame_sequence.h"
 
 namespace {
 

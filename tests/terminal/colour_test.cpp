@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "screen/terminal/colour.h"
-#include "screen/terminal/colour_mode.h"
+#include "colour.h"
+#include "colour_mode.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // two columns wide is given instead.
 #include <gtest/gtest.h>
 
-#include "screen/terminal/compose.h"
+#include "compose.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <random>
 #include <thread>
 
-#include "screen/terminal/colour.h"
-#include "screen/terminal/input_decoder.h"
-#include "screen/terminal/layout.h"
+#include "colour.h"
+#include "input_decoder.h"
+#include "layout.h"
 #include "support/png_file.h"
 #include "support/processes.h"
 #include "support/render_frame.h"
-#include "terminal/frame_sequence.h"
+#include "support/frame_sequence.h"
 #include "terminal/tmux_session.h"
 
 namespace demo_test {

@@ -12,11 +12,11 @@
 #include <set>
 
 #include "raster/stretch.h"
-#include "screen/terminal/colour.h"
-#include "screen/terminal/layout.h"
+#include "colour.h"
+#include "layout.h"
 #include "support/processes.h"
 #include "support/x_session.h"
-#include "terminal/frame_sequence.h"
+#include "support/frame_sequence.h"
 
 namespace demo_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <random>
 
-#include "screen/terminal/encoder.h"
+#include "encoder.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "faults.h"
 #include "run_program.h"
-#include "screen/terminal/terminal_screen.h"
+#include "screen/terminal.h"
 
 int main() {
     standin::setFaultCheck(
         [](standin::Fault fault) { return fault == standin::Fault::Direct3DCreate; });
     std::string whyNot;
-    std::unique_ptr<standin::TerminalScreen> screen = standin::TerminalScreen::open(whyNot);
+    std::unique_ptr<standin::Screen> screen = standin::terminal::open(whyNot);
     if (!screen) {
         std::fprintf(stderr, "terminal-failing-demo: no terminal: %s\n", whyNot.c_str());
         return 1;

@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "screen/terminal/input_decoder.h"
+#include "input_decoder.h"
 
 namespace {
 

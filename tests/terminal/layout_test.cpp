@@ -2,7 +2,7 @@
 // and the half-cells a rectangle of pixels covers.
 #include <gtest/gtest.h>
 
-#include "screen/terminal/layout.h"
+#include "layout.h"
 
 namespace {
 

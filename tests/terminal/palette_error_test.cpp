@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "screen/terminal/colour.h"
-#include "terminal/frame_sequence.h"
+#include "colour.h"
+#include "support/frame_sequence.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/terminal/terminal_device.h"
+#include "terminal_device.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // whatever else came left in order.
 #include <gtest/gtest.h>
 
-#include "screen/terminal/terminal_query.h"
+#include "terminal_query.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "screen/terminal/cells.h"
+#include "cells.h"
 #include "support/processes.h"
 
 namespace demo_test {

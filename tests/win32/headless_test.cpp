@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "screen/headless/headless_screen.h"
+#include "headless_screen.h"
 #include "faults.h"
 #include "screen/screen.h"
 #include "support/rect_compare.h"

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "screen/headless/headless_screen.h"
+#include "headless_screen.h"
 #include "support/simulated_time.h"
 #include "testing.h"
-#include "win32/state.h"
+#include "state.h"
 
 namespace control = standin::testing;
 

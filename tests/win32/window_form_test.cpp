@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "screen/headless/headless_screen.h"
+#include "headless_screen.h"
 #include "support/message_log.h"
 
 namespace {

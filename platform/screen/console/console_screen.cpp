@@ -1,8 +1,10 @@
 // The console screen: message boxes on standard error, and no input ever.
-#include "screen/console/console_screen.h"
+#include "console_screen.h"
+#include "screen/console.h"
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace standin {
@@ -15,5 +17,17 @@ void ConsoleScreen::messageBox(const std::string& caption, const std::string& te
 void ConsoleScreen::waitEvent() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
+
+namespace console {
+
+bool mayRunHere(std::string&) {
+    return true;
+}
+
+std::unique_ptr<Screen> open(std::string&) {
+    return std::make_unique<ConsoleScreen>();
+}
+
+} // namespace console
 
 } // namespace standin

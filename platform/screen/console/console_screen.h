@@ -2,7 +2,6 @@
 // finds no adapter and the program's message boxes go to standard error.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "screen/screen.h"
@@ -11,11 +10,6 @@ namespace standin {
 
 class ConsoleScreen : public Screen {
   public:
-    static bool mayRunHere(std::string&) { return true; }
-    static std::unique_ptr<ConsoleScreen> open(std::string&) {
-        return std::make_unique<ConsoleScreen>();
-    }
-
     int width() override { return 0; }
     int height() override { return 0; }
     bool hasDisplay() override { return false; }

@@ -1,6 +1,6 @@
 // The headless screen: frames are counted in presents; scripted input becomes pollable once its
 // frame is reached, or at once when the program waits for it; the clock is virtual.
-#include "screen/headless/headless_screen.h"
+#include "headless_screen.h"
 
 #include <d3d8.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "screen/headless/screen_image.h"
+#include "screen_image.h"
 
 namespace standin::headless {
 

@@ -10,8 +10,8 @@
 #include <exception>
 #include <string>
 
-#include "screen/headless/headless_screen.h"
-#include "screen/headless/record_codec.h"
+#include "headless_screen.h"
+#include "record_codec.h"
 #include "testing.h"
 
 namespace standin::testing {

@@ -1,6 +1,6 @@
 // The record's encoding: fixed-size fields in the machine's own byte order (parent and child are
 // the same program), strings and vectors prefixed with their length.
-#include "screen/headless/record_codec.h"
+#include "record_codec.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Composing the headless screen's image; pictures go through the rasterizer's nearest-neighbour
 // stretch, as on the other screens.
-#include "screen/headless/screen_image.h"
+#include "screen_image.h"
 
 #include <algorithm>
 

@@ -123,7 +123,7 @@ bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& 
 
 } // namespace
 
-bool SdlScreen::mayRunHere(std::string& whyNot) {
+bool sdl::mayRunHere(std::string& whyNot) {
     if (!sdl::displayMayExist()) {
         whyNot = "no display is named (DISPLAY and WAYLAND_DISPLAY are unset)";
         return false;
@@ -131,7 +131,7 @@ bool SdlScreen::mayRunHere(std::string& whyNot) {
     return true;
 }
 
-std::unique_ptr<SdlScreen> SdlScreen::open(std::string& whyNot, sdl::PresentPath path) {
+std::unique_ptr<Screen> sdl::open(std::string& whyNot, sdl::PresentPath path) {
     if (!mayRunHere(whyNot)) {
         return nullptr;
     }
@@ -159,7 +159,7 @@ std::unique_ptr<SdlScreen> SdlScreen::open(std::string& whyNot, sdl::PresentPath
         whyNot = std::string("no picture can be shown on SDL's ") + driver + " driver: " + whyNot;
         return stop();
     }
-    return std::unique_ptr<SdlScreen>(new SdlScreen(path, gpuMayRender));
+    return std::make_unique<SdlScreen>(path, gpuMayRender);
 }
 
 SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender) {

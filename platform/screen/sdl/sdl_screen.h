@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "screen/sdl.h"
 #include "desktop.h"
 #include "sdl_window.h"
 #include "window_presenter.h"
@@ -20,13 +21,8 @@ namespace standin {
 
 class SdlScreen final : public Screen {
   public:
-    // Starts SDL's video on a display that shows real pictures; null, with the reason in
-    // `whyNot`, when there is none (no X or Wayland display that SDL can open, only SDL's
-    // invisible offscreen and dummy drivers, or no way to show a picture in a window).
-    static std::unique_ptr<SdlScreen> open(std::string& whyNot,
-                                           sdl::PresentPath path = sdl::PresentPath::Automatic);
-    // False where no display can be there at all, before SDL is started.
-    static bool mayRunHere(std::string& whyNot);
+    // Called once SDL's video runs on a display that shows real pictures.
+    SdlScreen(sdl::PresentPath path, bool gpuMayRender);
     ~SdlScreen() override;
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
@@ -45,7 +41,6 @@ class SdlScreen final : public Screen {
     void waitEvent() override;
 
   private:
-    SdlScreen(sdl::PresentPath path, bool gpuMayRender);
     sdl::SdlWindow* findWindow(std::uintptr_t id);
     sdl::SdlWindow* findSdlWindow(Uint32 sdlId);
     void syncWindows();

@@ -12,16 +12,9 @@
 #include <string>
 
 #include "screen/screen.h"
+#include "screen/sdl.h"
 
 namespace standin::sdl {
-
-enum class PresentPath {
-    Automatic,     // the renderer where a GPU renders, otherwise ServerScaled, otherwise the
-                   // window surface
-    ServerScaled,  // the X server scales the picture (X11 with MIT-SHM and RENDER only)
-    WindowSurface, // our own stretch into SDL's window surface (X11) or shared memory (Wayland)
-    Renderer,      // SDL's accelerated renderer, even when its OpenGL is software
-};
 
 class WindowPresenter {
   public:

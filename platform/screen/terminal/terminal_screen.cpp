@@ -1,6 +1,7 @@
 // The screen in a text terminal: the desktop on the character cells, frames sent as they
 // change, keys and signals as input events.
 #include "terminal_screen.h"
+#include "screen/terminal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,11 +25,11 @@ constexpr int waitingKeys = 16;
 
 } // namespace
 
-bool TerminalScreen::mayRunHere(std::string& whyNot) {
+bool terminal::mayRunHere(std::string& whyNot) {
     return TerminalDevice::available(whyNot);
 }
 
-std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
+std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
     if (!TerminalDevice::available(whyNot)) {
         return nullptr;
     }
@@ -41,7 +42,7 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(std::string& whyNot) {
     if (!device) {
         return nullptr;
     }
-    return std::unique_ptr<TerminalScreen>(new TerminalScreen(std::move(device), colours.mode));
+    return std::make_unique<TerminalScreen>(std::move(device), colours.mode);
 }
 
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMode colours)

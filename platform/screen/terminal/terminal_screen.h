@@ -22,11 +22,7 @@ namespace standin {
 
 class TerminalScreen final : public Screen {
   public:
-    // Takes over the terminal on standard input and output; null, with the reason in `whyNot`,
-    // when there is none or it cannot be taken.
-    static std::unique_ptr<TerminalScreen> open(std::string& whyNot);
-    // Whether standard input and output are terminals; `whyNot` says why not.
-    static bool mayRunHere(std::string& whyNot);
+    TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device, terminal::ColourMode colours);
     ~TerminalScreen() override;
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -45,7 +41,6 @@ class TerminalScreen final : public Screen {
     void waitEvent() override;
 
   private:
-    TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device, terminal::ColourMode colours);
     terminal::ShownWindow* findWindow(std::uintptr_t id);
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();

@@ -1,6 +1,7 @@
 // The screen in a web browser: the C++ side of the page's desktop (screen/web/desktop.js), which
 // draws the windows, takes the browser's events and hands the thread back to the browser.
 #include "web_screen.h"
+#include "screen/web.h"
 
 #include "rect.h"
 #include "screen/web/page_contract.h"
@@ -81,13 +82,21 @@ std::uint32_t nowMs() {
 
 } // namespace
 
-std::unique_ptr<WebScreen> WebScreen::open(std::string& whyNot) {
+namespace web {
+
+bool mayRunHere(std::string&) {
+    return true;
+}
+
+std::unique_ptr<Screen> open(std::string& whyNot) {
     if (!web_open()) {
         whyNot = "the page has no element to draw the desktop in";
         return nullptr;
     }
-    return std::unique_ptr<WebScreen>(new WebScreen());
+    return std::make_unique<WebScreen>();
 }
+
+} // namespace web
 
 WebScreen::WebScreen() = default;
 

@@ -14,9 +14,7 @@ namespace standin {
 
 class WebScreen final : public Screen {
   public:
-    // The page is always there; a canvas that cannot be drawn on shows in hasDisplay.
-    static bool mayRunHere(std::string&) { return true; }
-    static std::unique_ptr<WebScreen> open(std::string& whyNot);
+    WebScreen();
     ~WebScreen() override;
     WebScreen(const WebScreen&) = delete;
     WebScreen& operator=(const WebScreen&) = delete;
@@ -37,7 +35,6 @@ class WebScreen final : public Screen {
     void waitPastTick(std::uint32_t tick) override;
 
   private:
-    WebScreen();
     // Hands the page's thread back to the browser for at least `milliseconds`.
     void yieldToBrowser(int milliseconds);
 

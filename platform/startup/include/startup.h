@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screen/screen.h"
-#include "screen/screen_table.h"
+#include "screen_table.h"
 
 namespace standin {
 

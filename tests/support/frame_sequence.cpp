@@ -1,5 +1,5 @@
 // The demo's frames drawn in this process, one after the other as the program draws them.
-#include "terminal/frame_sequence.h"
+#include "support/frame_sequence.h"
 
 #include <windows.h>
 #include <d3d8.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/console/console_screen.h"
+#include "screen/console.h"
 #include "startup.h"
 #include "support/processes.h"
 
@@ -27,7 +27,7 @@ std::unique_ptr<standin::Screen> openFake(std::string& whyNot) {
         whyNot = std::string(Name) + " failed to open";
         return nullptr;
     }
-    return std::make_unique<standin::ConsoleScreen>();
+    return standin::console::open(whyNot);
 }
 
 bool yes(std::string&) {

@@ -10,6 +10,7 @@
 
 #include "faults.h"
 #include "screen/screen.h"
+#include "win32/inspection.h"
 
 namespace standin::testing {
 
@@ -57,18 +58,7 @@ void resizeScreen(int frame, int width, int height);
 // A slow frame: the virtual clock jumps ahead by `milliseconds` once `frame` presents are made.
 void advanceClock(int frame, std::uint32_t milliseconds);
 
-struct WindowRecord {
-    std::uintptr_t id = 0;
-    std::uintptr_t parent = 0;
-    std::string className;
-    std::string title;
-    DWORD style = 0;
-    RECT outer{};     // screen coordinates
-    RECT client{};    // screen coordinates
-    RECT placement{}; // the outer rectangle in the parent's client coordinates (children)
-    bool visible = false;
-    bool alive = false; // not destroyed yet
-};
+using WindowRecord = win32::WindowRecord;
 
 struct MessageBoxRecord {
     std::string caption;

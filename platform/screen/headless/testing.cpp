@@ -8,9 +8,8 @@
 
 #include "d3d8/stats.h"
 #include "faults.h"
-#include "screen/headless/headless_screen.h"
-#include "win32/geometry.h"
-#include "win32/state.h"
+#include "headless_screen.h"
+#include "win32/inspection.h"
 
 namespace standin::testing {
 
@@ -40,26 +39,6 @@ bool configuredFault(Fault fault) {
 
 int liveDirect3DObjects() {
     return d3d8::stats().liveObjects;
-}
-
-// Every window the window system ever made, dead ones included.
-std::vector<WindowRecord> allWindows() {
-    std::vector<WindowRecord> records;
-    for (const auto& window : win32::windowSystem().windows) {
-        records.push_back({
-            .id = win32::idOf(window->handle),
-            .parent = win32::idOf(window->parent),
-            .className = window->className,
-            .title = window->title,
-            .style = window->style,
-            .outer = win32::outerOnScreen(*window),
-            .client = win32::clientOnScreen(*window),
-            .placement = window->rect,
-            .visible = window->alive && IsWindowVisible(window->handle),
-            .alive = window->alive,
-        });
-    }
-    return records;
 }
 
 } // namespace
@@ -140,25 +119,13 @@ void note(const std::string& line) {
 }
 
 std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent) {
-    const std::vector<HWND>* siblings = &win32::windowSystem().topLevel;
-    if (parent) {
-        win32::Window* window = win32::findWindow(reinterpret_cast<HWND>(parent));
-        if (!window) {
-            return {};
-        }
-        siblings = &window->children;
-    }
-    std::vector<std::uintptr_t> ids;
-    for (HWND handle : *siblings) {
-        ids.push_back(win32::idOf(handle));
-    }
-    return ids;
+    return win32::siblingsTopFirst(parent);
 }
 
 Record record() {
     Record result;
-    result.windows = allWindows();
-    result.cursorCount = win32::windowSystem().cursorCount;
+    result.windows = win32::allWindows();
+    result.cursorCount = win32::cursorCount();
     d3d8::Stats stats = d3d8::stats();
     result.direct3dCreated = stats.direct3dCreated;
     result.devicesCreated = stats.devicesCreated;
