@@ -1,9 +1,9 @@
 // Measures the web page against its goals, in Debian's Chromium and Firefox ESR, headful on a
-// virtual X server as the tests run them, and prints a table (README, "The web build"). Not a
+// virtual X server as the tests run them, and prints a table (docs/web.md, "Measurements"). Not a
 // test: timings on a shared machine vary.
 //   node measure.js [--soak SECONDS] [--browser chromium|firefox]
 // Needs build-web/ (the page); with build-web-bench/ (cmake --preset web -B build-web-bench
-// -DDEMO_WEB_BENCH=ON) also RenderFrame in WebAssembly, and with build-bench/ (the README's
+// -DDEMO_WEB_BENCH=ON) also RenderFrame in WebAssembly, and with build-bench/ (docs/benchmarks.md's
 // benchmark build) the native SteadyFrame beside it.
 import {execFileSync} from 'node:child_process';
 import {existsSync, readFileSync} from 'node:fs';

@@ -1,4 +1,4 @@
-// Takes the README's pictures of the page in Debian's Chromium: the demo in a 1280x800 viewport,
+// Takes the pictures in docs/ of the page in Debian's Chromium: the demo in a 1280x800 viewport,
 // and on a phone (390x844 CSS pixels at a device pixel ratio of 2, with touch).
 //   node screenshot.js DESKTOP.png PHONE.png
 import {openDemo, startBrowser, waitForPresents} from './harness.js';
