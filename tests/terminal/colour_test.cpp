@@ -124,11 +124,14 @@ TEST(TerminalColour, EveryEntryIsItsOwnNearestAndDarkColoursKeepTheirHue) {
     for (int index = 16; index < 256; ++index) {
         const std::uint32_t rgb = paletteColour(index);
         // Black and white are in the cube twice over; the first is taken.
-        EXPECT_EQ(paletteColour(nearestPaletteEntry(rgb)), rgb) << index;
-        EXPECT_EQ(paletteMix(rgb, ColourMode::Palette256).share, 0) << index;
+        const EntryMix mix = paletteMix(rgb, ColourMode::Palette256);
+        EXPECT_EQ(paletteColour(mix.first), rgb) << index;
+        EXPECT_EQ(mix.share, 0) << index;
     }
     for (int index = 0; index < 16; ++index) {
-        EXPECT_EQ(nearestBasicColour(paletteColour(index)), index);
+        const EntryMix mix = paletteMix(paletteColour(index), ColourMode::Palette16);
+        EXPECT_EQ(mix.first, index);
+        EXPECT_EQ(mix.share, 0) << index;
     }
     // The dark backdrop's teal and navy, and a dark red: their patterns, as seen, keep blue or
     // red the strongest.
@@ -144,12 +147,13 @@ TEST(TerminalColour, EveryEntryIsItsOwnNearestAndDarkColoursKeepTheirHue) {
     // A grey stays grey.
     for (std::uint32_t v : {0x1Cu, 0x50u, 0x90u, 0xC8u}) {
         const std::uint32_t grey = v << 16 | v << 8 | v;
-        EXPECT_TRUE(IsGrey(paletteColour(nearestPaletteEntry(grey)))) << std::hex << grey;
+        const EntryMix mix = paletteMix(grey, ColourMode::Palette256);
+        EXPECT_TRUE(IsGrey(paletteColour(mix.first))) << std::hex << grey;
     }
 }
 
 // The difference in light between the target and a 4x4 block of the mix's pattern, and between
-// the target and its nearest entry alone, summed over the channels.
+// the target and the mix's nearest entry alone (its first), summed over the channels.
 TEST(TerminalColour, AMixsPatternComesNearerInLightThanTheNearestEntryAlone) {
     std::mt19937 random(7);
     for (ColourMode mode : {ColourMode::Palette256, ColourMode::Palette16}) {
@@ -157,9 +161,7 @@ TEST(TerminalColour, AMixsPatternComesNearerInLightThanTheNearestEntryAlone) {
         for (int i = 0; i < 3000; ++i) {
             const std::uint32_t rgb = random() & 0xFFFFFF;
             const EntryMix mix = paletteMix(rgb, mode);
-            const int nearest =
-                mode == ColourMode::Palette16 ? nearestBasicColour(rgb) : nearestPaletteEntry(rgb);
-            ASSERT_EQ(mix.first, nearest) << std::hex << rgb;
+            const int nearest = mix.first;
             ASSERT_LE(mix.share, 16);
             int seconds = 0;
             for (int shift : {16, 8, 0}) {

@@ -19,6 +19,8 @@ Input Key(int virtualKey, bool alt = false) {
 const Input kFocusIn{Input::FocusIn, 0, false};
 const Input kFocusOut{Input::FocusOut, 0, false};
 const Input kInterrupt{Input::Interrupt, 0, false};
+const Input kSuspend{Input::Suspend, 0, false};
+const Input kAttributes{Input::DeviceAttributes, 0, false};
 
 std::string Describe(const std::vector<Input>& inputs) {
     std::string text;
@@ -60,7 +62,8 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
         {"Escape twice", "\x1b\x1b", {Key(VK_ESCAPE), Key(VK_ESCAPE)}},
         {"Alt+Enter", "\x1b\r", {Key(VK_RETURN, true)}},
         {"Alt+letter", "\x1bx", {Key('X', true)}},
-        {"Ctrl+C", "\x03", {kInterrupt}},
+        {"Ctrl+C, Ctrl+\\, Ctrl+Z", "\x03\x1c\x1a", {kInterrupt, kInterrupt, kSuspend}},
+        {"Alt with Ctrl+C and Ctrl+Z", "\x1b\x03\x1b\x1a", {Key('C', true), Key('Z', true)}},
         {"cursor keys",
          "\x1b[A\x1b[B\x1b[C\x1b[D",
          {Key(VK_UP), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT)}},
@@ -75,7 +78,16 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
          {Key(VK_F1), Key(VK_F4), Key(VK_F1 + 4), Key(VK_F1 + 5), Key(VK_F10), Key(VK_F12)}},
         {"a key by its code", "\x1b[27u\x1b[13;3u", {Key(VK_ESCAPE), Key(VK_RETURN, true)}},
         {"focus reports", "\x1b[O\x1b[I", {kFocusOut, kFocusIn}},
-        {"answers and unknown sequences", "\x1b[?1;2c\x1b[>0;95;0c\x1b[99x", {}},
+        {"answers and unknown sequences", "\x1b[?1;2c\x1b[>0;95;0c\x1b[99x", {kAttributes}},
+        {"the answers of XTGETTCAP, DECRQSS and OSC 4, among keys",
+         "a\x1bP1+r524742=38\x1b\\b\x1bP0+r636f6c6f7273\x1b\\\x1bP1$r0;38:2::1:2:3m\x1b\\"
+         "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b]4;1;rgb:cd/00/00\x1b\\c",
+         {Key('A'), Key('B'), Key('C')}},
+        {"Alt+P and Alt+] before other keys",
+         "\x1bPx\x1b]x\x1bP",
+         {Key('P', true), Key('X'), Key(VK_OEM_6, true), Key('X'), Key('P', true)}},
+        {"an answer cut off by a control byte", "\x1bP1+r5247\r", {Key(VK_RETURN)}},
+        {"an answer that never ends", "\x1b]4;1;rgb:00/00/00", {}},
         {"characters beyond Latin-1", "\xe2\x82\xacx\xf0\x9f\x98\x80", {Key('X')}},
         {"Alt+Enter as the eighth bit in UTF-8", "\xc2\x8d", {Key(VK_RETURN, true)}},
         {"Alt+letter as the eighth bit in UTF-8", "\xc3\xa9", {Key('I', true)}},
@@ -84,7 +96,7 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
         {"Alt+letter as one byte, last", "\xf8", {Key('X', true)}},
         {"a cursor position report", "\x1b[2;3R\x1b[40;1R", {}},
         {"F3 with Ctrl, Alt", "\x1b[1;5R\x1b[1;3R", {Key(VK_F1 + 2), Key(VK_F1 + 2, true)}},
-        {"a mode report and the device's attributes", "\x1b[?2026;2$y\x1b[?62;22c", {}},
+        {"a mode report and the device's attributes", "\x1b[?2026;2$y\x1b[?62;22c", {kAttributes}},
         {"a sequence broken off by Escape", "\x1b[12\x1b[B", {Key(VK_DOWN)}},
         {"a sequence broken off by a control byte", "\x1b[1\r", {Key(VK_RETURN)}},
         {"a sequence too long for a key, to its final byte, then a key",

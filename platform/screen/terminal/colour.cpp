@@ -156,14 +156,6 @@ std::uint32_t paletteColour(int index) {
     return entryColour(index & 0xFF);
 }
 
-int nearestPaletteEntry(std::uint32_t rgb) {
-    return nearestIn(rgb & 0xFFFFFF, 16, 256);
-}
-
-int nearestBasicColour(std::uint32_t rgb) {
-    return nearestIn(rgb & 0xFFFFFF, 0, 16);
-}
-
 float perceptualDifference(std::uint32_t rgb, std::uint32_t other) {
     const Lab x = toLab(rgb & 0xFFFFFF), y = toLab(other & 0xFFFFFF);
     const float dl = x.l - y.l, da = x.a - y.a, db = x.b - y.b;

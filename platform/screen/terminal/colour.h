@@ -18,12 +18,6 @@ using Colour = std::uint32_t;
 constexpr Colour defaultColour = 0xFF000000;
 constexpr Colour paletteFlag = 0x01000000;
 
-// The palette entry (16..255) nearest to 0x00RRGGBB; the first 16 are left out, since
-// terminals let the user change them.
-int nearestPaletteEntry(std::uint32_t rgb);
-// The basic colour (0..15) nearest to 0x00RRGGBB, taking xterm's default colours for them.
-int nearestBasicColour(std::uint32_t rgb);
-
 // A colour between two entries of a palette, as a pattern of both: `second` on `share` of every
 // 16 half-cells, `first` on the rest; seen from a normal distance the pattern mixes them.
 struct EntryMix {
@@ -32,8 +26,10 @@ struct EntryMix {
     std::uint8_t share = 0; // 0..16
     bool operator==(const EntryMix&) const = default;
 };
-// The mix that comes nearest 0x00RRGGBB: between the nearest entry and the one nearest to the
-// colour on the far side of it, of the 256-colour palette's entries 16..255 or the basic 16.
+// The mix that comes nearest 0x00RRGGBB: between the nearest entry (`first`) and the one
+// nearest to the colour on the far side of it, of the 256-colour palette's entries 16..255 (the
+// first 16 are left out, since terminals let the user change them) or the basic 16 (taken as
+// xterm's default colours).
 EntryMix paletteMix(std::uint32_t rgb, ColourMode mode);
 // The entry that half-cell (x, y) shows of a mix: an ordered 4x4 pattern, fixed on the screen
 // so that what stands still looks still.

@@ -129,10 +129,6 @@ std::vector<std::vector<char32_t>> wrap(const std::vector<char32_t>& text, int w
     return lines;
 }
 
-raster::Rect rasterRect(const RECT& rect) {
-    return {rect.left, rect.top, rect.right, rect.bottom};
-}
-
 // The half-cells on the grid whose sampling points lie inside `area`, in desktop pixels.
 raster::Rect halfCellsIn(const raster::Rect& area, const Layout& layout) {
     const Span across = halfCellsOf(area.left, area.right, layout.factor);
@@ -166,7 +162,7 @@ void Composer::planPaints(const Layout& layout, const std::vector<ShownWindow>& 
         WindowPaint paint;
         paint.window = &window;
         if (window.state.blackBackground) {
-            paint.background = halfCellsIn(rasterRect(window.state.client), layout);
+            paint.background = halfCellsIn(toRasterRect(window.state.client), layout);
             // One mix for all of it, looked up once.
             if (mode != ColourMode::TrueColour && !paint.background.empty()) {
                 paint.black = palette_.mixFor(0);
@@ -177,8 +173,9 @@ void Composer::planPaints(const Layout& layout, const std::vector<ShownWindow>& 
         const raster::Rect picture =
             window.pixels.empty() || isEmptyRect(to)
                 ? raster::Rect{}
-                : halfCellsIn(raster::intersect(rasterRect(to), rasterRect(window.state.client)),
-                              layout);
+                : halfCellsIn(
+                      raster::intersect(toRasterRect(to), toRasterRect(window.state.client)),
+                      layout);
         if (!picture.empty()) {
             paint.picture = picture;
             // A half-cell takes the picture's pixel that the stretch puts at its sampling point.

@@ -1,20 +1,25 @@
 // The terminal screen's input decoder: single bytes (letters, digits, punctuation as on a US
 // keyboard, control keys), ECMA-48 control sequences (CSI) and SS3 sequences for the cursor,
 // editing and function keys, xterm's modifier parameter, focus reports (CSI I, CSI O), and the
-// eighth bit as Alt.
+// eighth bit as Alt; the answers of DA1 (CSI ? ... c), and those of XTGETTCAP, DECRQSS and
+// OSC 4 dropped.
 #include "input_decoder.h"
 
 #include <windows.h>
 
 #include <array>
+#include <span>
 
 #include "cells.h"
+#include "control_sequence.h"
 
 namespace standin::terminal {
 namespace {
 
 // Longer control sequences are no key's, and are dropped.
 constexpr std::size_t longestSequence = 32;
+// An answer's control string longer than this is dropped in pieces.
+constexpr std::size_t longestAnswer = 512;
 
 constexpr unsigned char escape = 0x1B;
 
@@ -136,24 +141,36 @@ void pushKey(std::vector<TerminalInput>& out, int key, bool alt) {
 }
 
 void pushByte(std::vector<TerminalInput>& out, unsigned char b, bool alt) {
-    if (b == 0x03 && !alt) {
+    constexpr unsigned char ctrlC = 0x03, ctrlBackslash = 0x1C, ctrlZ = 0x1A;
+    if ((b == ctrlC || b == ctrlBackslash) && !alt) {
         out.push_back({TerminalInput::Interrupt, 0, false});
+        return;
+    }
+    if (b == ctrlZ && !alt) {
+        out.push_back({TerminalInput::Suspend, 0, false});
         return;
     }
     pushKey(out, b < 0x80 ? keyOfAscii[b] : 0, alt);
 }
 
-// The numbers of a sequence's parameters, "1;3" as {1, 3}; empty ones count as 0.
-std::vector<int> parameters(std::string_view text) {
-    std::vector<int> numbers{0};
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            numbers.back() = numbers.back() < 100000 ? numbers.back() * 10 + (c - '0') : 100000;
-        } else if (c == ';') {
-            numbers.push_back(0);
+// How the body of a control string compares with the answers the screen asks for: XTGETTCAP's
+// "1+r..." or "0+r...", DECRQSS's "1$r..." or "0$r...", OSC 4's "4;...". Where it cannot be
+// one, ESC P and ESC ] are keys with Alt.
+enum class AnswerForm { None, Beginning, Whole };
+AnswerForm answerForm(char introducer, std::string_view body) {
+    constexpr std::string_view dcsForms[] = {"1+r", "0+r", "1$r", "0$r"};
+    constexpr std::string_view oscForms[] = {"4;"};
+    const std::span<const std::string_view> forms =
+        introducer == ']' ? std::span<const std::string_view>(oscForms) : dcsForms;
+    for (std::string_view form : forms) {
+        if (body.starts_with(form)) {
+            return AnswerForm::Whole;
+        }
+        if (form.starts_with(body)) {
+            return AnswerForm::Beginning;
         }
     }
-    return numbers;
+    return AnswerForm::None;
 }
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
@@ -171,10 +188,14 @@ void interpretCsi(std::string_view body, char final, std::vector<TerminalInput>&
         out.push_back({TerminalInput::FocusOut, 0, false});
         return;
     }
+    if (final == 'c' && body.starts_with('?')) {
+        out.push_back({TerminalInput::DeviceAttributes, 0, false});
+        return;
+    }
     if (!body.empty() && (body[0] < '0' || body[0] > ';')) {
         return; // private sequences ("CSI ? ...", "CSI > ...") are answers, not keys
     }
-    const std::vector<int> numbers = parameters(body);
+    const std::vector<int> numbers = sequenceParameters(body);
     if (final == 'R' && numbers.size() == 2 && numbers[0] != 1) {
         return; // a cursor position report: F3 with a modifier has 1 first
     }
@@ -262,30 +283,45 @@ InputDecoder::Taken InputDecoder::decodeBeyondAscii(std::string_view in, bool fi
 
 InputDecoder::Taken InputDecoder::decodeCsi(std::string_view in, bool final,
                                             std::vector<TerminalInput>& out) {
-    // CSI: parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a final byte.
-    std::size_t k = 2;
-    while (k < in.size() && byteAt(in, k) >= 0x20 && byteAt(in, k) <= 0x3F) {
-        ++k;
-    }
-    if (k > longestSequence) {
+    const Scanned csi = scanCsi(in, longestSequence);
+    switch (csi.state) {
+    case Scanned::TooLong:
         // Too long for a key: dropped, and so is the rest of it still to come.
         skipping_ = true;
-        return k;
-    }
-    if (k == in.size()) {
+        return csi.length;
+    case Scanned::Unfinished:
         if (!final) {
             return std::nullopt;
         }
-        if (k == 2) {
+        if (csi.length == 2) {
             pushKey(out, VK_OEM_4, true); // Alt+[
         }
-        return k; // an unfinished sequence
+        return csi.length;
+    case Scanned::Complete:
+        interpretCsi(csi.body, csi.final, out);
+        return csi.length;
+    case Scanned::Broken:
+        break;
     }
-    if (byteAt(in, k) >= 0x40 && byteAt(in, k) <= 0x7E) {
-        interpretCsi(in.substr(2, k - 2), char(byteAt(in, k)), out);
-        return k + 1;
+    return csi.length; // broken off by a byte that belongs to no sequence: that byte counts
+}
+
+InputDecoder::Taken InputDecoder::decodeControlString(std::string_view in, bool final,
+                                                      std::vector<TerminalInput>& out) {
+    const char introducer = in[1];
+    const Scanned string = scanControlString(in, longestAnswer);
+    const AnswerForm form = answerForm(introducer, string.body);
+    if (form == AnswerForm::Beginning && string.state == Scanned::Unfinished && !final) {
+        return std::nullopt;
     }
-    return k; // broken off by a byte that belongs to no sequence: that byte counts
+    if (form != AnswerForm::Whole) {
+        pushKey(out, keyOfAscii[static_cast<unsigned char>(introducer)], true); // Alt+P, Alt+]
+        return 2;
+    }
+    if (string.state == Scanned::Unfinished && !final) {
+        return std::nullopt;
+    }
+    return string.length; // an answer, whole or as far as it came: no key
 }
 
 InputDecoder::Taken InputDecoder::decodeSs3(std::string_view in, bool final,
@@ -322,6 +358,9 @@ InputDecoder::Taken InputDecoder::decodeEscape(std::string_view in, bool final,
     }
     if (next == 'O') {
         return decodeSs3(in, final, out);
+    }
+    if (next == 'P' || next == ']') {
+        return decodeControlString(in, final, out);
     }
     if (next == escape) {
         pushKey(out, VK_ESCAPE, false); // Escape twice, or before an Alt sequence

@@ -1,7 +1,8 @@
 // The bytes a terminal sends for keys and focus changes, turned into virtual keys: a lone
 // Escape told from the start of an escape sequence by a short wait, Escape before a key as that
 // key with Alt held, and so is a key sent with its eighth bit set (in UTF-8 or as one byte).
-// Answers to the screen's queries that arrive late are dropped, never taken as keys.
+// The answer to the device-attributes question, which the screen asks after every frame, is
+// reported; answers to the other questions that arrive late are dropped, never taken as keys.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +15,12 @@ namespace standin::terminal {
 
 struct TerminalInput {
     enum Kind {
-        Key,       // virtualKey, alt
-        FocusIn,   // the terminal gained the focus
-        FocusOut,  // it lost it
-        Interrupt, // Ctrl+C
+        Key,              // virtualKey, alt
+        FocusIn,          // the terminal gained the focus
+        FocusOut,         // it lost it
+        Interrupt,        // Ctrl+C or Ctrl+\ (the keys of SIGINT and SIGQUIT)
+        Suspend,          // Ctrl+Z (the key of SIGTSTP)
+        DeviceAttributes, // the terminal's answer to the device-attributes question (DA1)
     };
     Kind kind = Key;
     int virtualKey = 0;
@@ -47,6 +50,8 @@ class InputDecoder {
     std::size_t decode(bool final, std::vector<TerminalInput>& out);
     // The rest of a control sequence too long for any key.
     std::size_t skipLongSequence(std::string_view in);
+    // What begins with ESC P or ESC ]: an answer's control string, dropped, or a key with Alt.
+    Taken decodeControlString(std::string_view in, bool final, std::vector<TerminalInput>& out);
     // A byte of 0x80 or more: a character in UTF-8, or a key with its eighth bit set.
     Taken decodeBeyondAscii(std::string_view in, bool final, std::vector<TerminalInput>& out);
     // What begins with Escape: a CSI or SS3 sequence, or a key with Alt.

@@ -4,11 +4,13 @@
 
 #include <vector>
 
+#include "control_sequence.h"
+
 namespace standin::terminal {
 namespace {
 
-// A control sequence at `at`: its parameter and intermediate bytes and its final byte; its end,
-// or none where it is not one or is unfinished.
+// A complete CSI sequence at `at`: its parameter and intermediate bytes and its final byte, and
+// where it ends; none where there is none.
 struct Sequence {
     std::string_view body;
     char final = 0;
@@ -19,26 +21,11 @@ std::optional<Sequence> sequenceAt(std::string_view text, std::size_t at) {
     if (at + 1 >= text.size() || text[at] != '\x1b' || text[at + 1] != '[') {
         return std::nullopt;
     }
-    std::size_t k = at + 2;
-    while (k < text.size() && text[k] >= 0x20 && text[k] <= 0x3F) {
-        ++k;
-    }
-    if (k >= text.size() || text[k] < 0x40 || text[k] > 0x7E) {
+    const Scanned csi = scanCsi(text.substr(at), text.size());
+    if (csi.state != Scanned::Complete) {
         return std::nullopt;
     }
-    return Sequence{text.substr(at + 2, k - at - 2), text[k], k + 1};
-}
-
-std::vector<int> numbers(std::string_view body) {
-    std::vector<int> out{0};
-    for (char c : body) {
-        if (c >= '0' && c <= '9') {
-            out.back() = out.back() < 100000 ? out.back() * 10 + (c - '0') : 100000;
-        } else if (c == ';') {
-            out.push_back(0);
-        }
-    }
-    return out;
+    return Sequence{csi.body, csi.final, at + csi.length};
 }
 
 bool isAttributes(const Sequence& s) {
@@ -74,11 +61,11 @@ TerminalAnswers takeAnswers(std::string& arrived) {
         }
         const std::string_view body = s->body;
         if (s->final == 'y' && body.starts_with("?2026;") && body.ends_with("$")) {
-            const int state = numbers(body.substr(1))[1];
+            const int state = sequenceParameters(body.substr(1))[1];
             answers.synchronizedOutput =
                 state == 1 || state == 2; // set or reset: it knows the mode
         } else if (s->final == 'R' && !body.empty() && body[0] != '?') {
-            const std::vector<int> position = numbers(body);
+            const std::vector<int> position = sequenceParameters(body);
             if (position.size() == 2 && position[0] == 2) {
                 answers.blockColumns = position[1] - 1;
             } else {

@@ -246,6 +246,9 @@ void TerminalScreen::takeInput() {
             event.kind = InputKind::Close;
             pending_.push_back(event);
             break;
+        case TerminalInput::Suspend:
+        case TerminalInput::DeviceAttributes:
+            break;
         }
     }
     dropOldKeys();
