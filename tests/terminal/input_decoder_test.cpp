@@ -21,6 +21,7 @@ const Input kFocusOut{Input::FocusOut, 0, false};
 const Input kInterrupt{Input::Interrupt, 0, false};
 const Input kSuspend{Input::Suspend, 0, false};
 const Input kAttributes{Input::DeviceAttributes, 0, false};
+const Input kStatus{Input::StatusReport, 0, false};
 
 std::string Describe(const std::vector<Input>& inputs) {
     std::string text;
@@ -79,6 +80,8 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
         {"a key by its code", "\x1b[27u\x1b[13;3u", {Key(VK_ESCAPE), Key(VK_RETURN, true)}},
         {"focus reports", "\x1b[O\x1b[I", {kFocusOut, kFocusIn}},
         {"answers and unknown sequences", "\x1b[?1;2c\x1b[>0;95;0c\x1b[99x", {kAttributes}},
+        {"a status report", "\x1b[0n", {kStatus}},
+        {"xterm's long device attributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {kAttributes}},
         {"the answers of XTGETTCAP, DECRQSS and OSC 4, among keys",
          "a\x1bP1+r524742=38\x1b\\b\x1bP0+r636f6c6f7273\x1b\\\x1bP1$r0;38:2::1:2:3m\x1b\\"
          "\x1b]4;255;rgb:eeee/eeee/eeee\x07\x1b]4;1;rgb:cd/00/00\x1b\\c",
@@ -100,7 +103,7 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
         {"a sequence broken off by Escape", "\x1b[12\x1b[B", {Key(VK_DOWN)}},
         {"a sequence broken off by a control byte", "\x1b[1\r", {Key(VK_RETURN)}},
         {"a sequence too long for a key, to its final byte, then a key",
-         "\x1b[" + std::string(100, '1') + "A" + "q",
+         "\x1b[" + std::string(200, '1') + "A" + "q",
          {Key('Q')}},
         {"Alt+[ alone", "\x1b[", {Key(VK_OEM_4, true)}},
         {"an unfinished sequence", "\x1b[1;", {}},

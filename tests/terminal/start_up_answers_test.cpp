@@ -23,8 +23,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // The terminal's end of a pseudo-terminal: reads all the demo writes and, once the demo has
-// drawn its window (`late`) or at once, answers its questions with `answers`.
+// drawn its window (`late`) or at once, answers its start-up questions with `answers`; after
+// those, where it gave any, it answers each device-attributes question after a frame as every
+// terminal does.
 class AnsweringTerminal {
   public:
     AnsweringTerminal(int master, std::string answers, bool late)
@@ -32,6 +42,7 @@ class AnsweringTerminal {
         thread_ = std::thread([this, late] {
             char buffer[65536];
             bool answered = answers_.empty();
+            std::size_t frameQuestionsAnswered = 0;
             while (!stop_) {
                 pollfd in{master_, POLLIN, 0};
                 if (poll(&in, 1, 20) > 0) {
@@ -43,12 +54,20 @@ class AnsweringTerminal {
                     received_.append(buffer, std::size_t(got));
                 }
                 const std::string seen = Received();
-                const bool asked = seen.find("\x1b[c") != std::string::npos;
+                const std::size_t questions = Count(seen, "\x1b[c");
                 const bool drawn = seen.find("DirectX Demo") != std::string::npos;
-                if (!answered && asked && (!late || drawn)) {
+                if (!answered && questions > 0 && (!late || drawn)) {
                     answered = write(master_, answers_.data(), answers_.size()) ==
                                ssize_t(answers_.size());
                     answeredAt_ = seen.size();
+                    frameQuestionsAnswered = 1; // the question asked at the start
+                }
+                for (; answered && !answers_.empty() && frameQuestionsAnswered < questions;
+                     ++frameQuestionsAnswered) {
+                    constexpr char attributes[] = "\x1b[?62c";
+                    if (write(master_, attributes, sizeof attributes - 1) < 0) {
+                        break;
+                    }
                 }
             }
         });

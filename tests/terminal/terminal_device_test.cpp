@@ -19,7 +19,7 @@ namespace {
 
 using standin::terminal::TerminalDevice;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGWINCH, SIGTSTP, SIGSEGV, SIGBUS,
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGWINCH, SIGTSTP, SIGCONT, SIGSEGV, SIGBUS,
                             SIGFPE, SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,  SIGQUIT, SIGPIPE};
 constexpr char kTypedAhead[] = "typed";
 
@@ -66,6 +66,12 @@ std::string OpenWithSpareDescriptors(int spare, bool shouldOpen, const char* rea
     }
     if (!device && whyNot.find(reason) == std::string::npos) {
         return "the reason given is \"" + whyNot + "\"";
+    }
+    if (device) {
+        device->take();
+        if (!device->held()) {
+            return "it was not taken";
+        }
     }
     device.reset();
     termios after{};

@@ -1,8 +1,8 @@
 // The terminal screen's input decoder: single bytes (letters, digits, punctuation as on a US
 // keyboard, control keys), ECMA-48 control sequences (CSI) and SS3 sequences for the cursor,
 // editing and function keys, xterm's modifier parameter, focus reports (CSI I, CSI O), and the
-// eighth bit as Alt; the answers of DA1 (CSI ? ... c), and those of XTGETTCAP, DECRQSS and
-// OSC 4 dropped.
+// eighth bit as Alt; the answers of DA1 (CSI ? ... c) and DSR (CSI 0 n), and those of
+// XTGETTCAP, DECRQSS and OSC 4 dropped.
 #include "input_decoder.h"
 
 #include <windows.h>
@@ -16,8 +16,9 @@
 namespace standin::terminal {
 namespace {
 
-// Longer control sequences are no key's, and are dropped.
-constexpr std::size_t longestSequence = 32;
+// Longer control sequences are neither a key's nor an answer's (xterm's device attributes, the
+// longest, take some 40 bytes), and are dropped.
+constexpr std::size_t longestSequence = 128;
 // An answer's control string longer than this is dropped in pieces.
 constexpr std::size_t longestAnswer = 512;
 
@@ -190,6 +191,10 @@ void interpretCsi(std::string_view body, char final, std::vector<TerminalInput>&
     }
     if (final == 'c' && body.starts_with('?')) {
         out.push_back({TerminalInput::DeviceAttributes, 0, false});
+        return;
+    }
+    if (final == 'n' && body == "0") {
+        out.push_back({TerminalInput::StatusReport, 0, false});
         return;
     }
     if (!body.empty() && (body[0] < '0' || body[0] > ';')) {

@@ -1,7 +1,7 @@
 // The bytes a terminal sends for keys and focus changes, turned into virtual keys: a lone
 // Escape told from the start of an escape sequence by a short wait, Escape before a key as that
 // key with Alt held, and so is a key sent with its eighth bit set (in UTF-8 or as one byte).
-// The answer to the device-attributes question, which the screen asks after every frame, is
+// The answers to the device-attributes and status questions, which pace the frames, are
 // reported; answers to the other questions that arrive late are dropped, never taken as keys.
 #pragma once
 
@@ -21,6 +21,7 @@ struct TerminalInput {
         Interrupt,        // Ctrl+C or Ctrl+\ (the keys of SIGINT and SIGQUIT)
         Suspend,          // Ctrl+Z (the key of SIGTSTP)
         DeviceAttributes, // the terminal's answer to the device-attributes question (DA1)
+        StatusReport,     // its answer to the status question (DSR: CSI 0 n)
     };
     Kind kind = Key;
     int virtualKey = 0;

@@ -1,6 +1,6 @@
 // The terminal device: termios raw mode, xterm's alternate screen (1049), cursor (25), autowrap
-// (7) and focus report (1004) modes, and the signal handlers that give the terminal back on
-// every way out and while the program is stopped.
+// (7) and focus report (1004) modes, the signal handlers that give the terminal back on every
+// way out, and job control (SIGTSTP, SIGCONT).
 #include "terminal_device.h"
 
 #include <fcntl.h>
@@ -8,12 +8,17 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "control_sequence.h"
 
 namespace standin::terminal {
 namespace {
@@ -30,40 +35,72 @@ constexpr char endFrameSequence[] = "\x1b[?2026l";
 // again as it was.
 constexpr char leaveSequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?1004l\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-constexpr int closeSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGQUIT};
+// How long the writes that take or give back the terminal may wait for one that does not read
+// (a stopped ssh, a full link), in milliseconds: the few bytes that end a frame cut off, the
+// sequence that takes the terminal, and the one that gives it back, which matters most.
+constexpr int cutOffWriteLimit = 200;
+constexpr int enterWriteLimit = 1000;
+constexpr int leaveWriteLimit = 2000;
+// How often such a write looks whether the terminal has room again.
+constexpr int writeRetryInterval = 50;
+// How long the terminal's answers still on their way are waited for when it is given back (a
+// slow link brings them late), in milliseconds.
+constexpr int answersLimit = 1000;
+// A close signal that comes this long after a first one the program has not obeyed ends the
+// program at once, in milliseconds.
+constexpr std::int64_t closeEscalation = 1000;
+
+constexpr int closeSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+// Held while the terminal is given back at the end: what a key or the shell could send.
+constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // What the signal handlers write to the wake-up pipe.
 enum WakeCode : char {
     closeRequested = 'c',
     resized = 'w',
+    stopRequested = 's',
     continued = 'r',
 };
 
-// The process's one terminal as its signal handlers need it, set while a device holds it.
+// The process's one terminal as its signal handlers need it, set while a device has it open.
 struct HeldTerminal {
     termios original{};
     termios raw{};
     int input = -1;
     int output = -1;
     int wakeWrite = -1;
-    volatile sig_atomic_t held = 0; // raw mode and the alternate screen are on
+    // Where the output shares the shell's file description, the flags to put back on it.
+    int sharedOutputFlags = -1;
+    volatile sig_atomic_t screenHeld = 0; // the alternate screen, the cursor hidden, ...
+    volatile sig_atomic_t modesHeld = 0;  // raw modes
     // Part of a frame is still to be written: the terminal may be inside a control sequence.
     volatile sig_atomic_t cutOff = 0;
     volatile sig_atomic_t synchronizedOutput = 0;
+    // The answers to the screen's questions still to come.
+    volatile sig_atomic_t answersToCome = 0;
     bool restoreAtExitSet = false;
     struct sigaction previous[NSIG] {};
+    sigset_t maskBeforeHold{};
     // The crash handlers' own stack, for a crash that overflowed the program's.
     stack_t previousStack{};
     bool ownStack = false;
 };
 HeldTerminal heldTerminal;
+// When the first close signal came (CLOCK_MONOTONIC milliseconds), 0 before.
+std::atomic<std::int64_t> firstCloseAt{0};
 
 alignas(16) char crashStack[64 * 1024];
 
-// Writes everything that can be written without waiting more than `timeoutMs` in all; whether
-// all of it went.
-bool writeWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
+std::int64_t monotonicMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Writes everything that can be written without waiting more than `limit` milliseconds in
+// all; whether all of it went. Only calls that a signal handler may make.
+bool writeWithin(int fd, const char* data, std::size_t size, int limit) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written > 0) {
@@ -74,11 +111,11 @@ bool writeWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written < 0 && errno == EAGAIN && timeoutMs > 0) {
+        if (written < 0 && errno == EAGAIN && limit > 0) {
             pollfd out{fd, POLLOUT, 0};
-            const int wait = timeoutMs < 50 ? timeoutMs : 50;
+            const int wait = limit < writeRetryInterval ? limit : writeRetryInterval;
             ::poll(&out, 1, wait);
-            timeoutMs -= wait;
+            limit -= wait;
             continue;
         }
         return false;
@@ -86,21 +123,111 @@ bool writeWithin(int fd, const char* data, std::size_t size, int timeoutMs) {
     return true;
 }
 
-// Gives the terminal back. Only calls that a signal handler may make.
-void restoreTerminal() {
+template <std::size_t N> bool writeWithin(int fd, const char (&text)[N], int limit) {
+    return writeWithin(fd, text, N - 1, limit);
+}
+
+// Puts the screen back as the shell had it. Only calls that a signal handler may make, as in
+// the two below.
+void leaveScreenNow() {
     HeldTerminal& t = heldTerminal;
-    if (!t.held) {
+    if (!t.screenHeld) {
         return;
     }
-    t.held = 0;
+    t.screenHeld = 0;
     if (t.cutOff) {
-        writeWithin(t.output, cancelSequence, sizeof cancelSequence - 1, 200);
+        writeWithin(t.output, cancelSequence, cutOffWriteLimit);
         if (t.synchronizedOutput) {
-            writeWithin(t.output, endFrameSequence, sizeof endFrameSequence - 1, 200);
+            writeWithin(t.output, endFrameSequence, cutOffWriteLimit);
+        }
+        t.cutOff = 0;
+    }
+    writeWithin(t.output, leaveSequence, leaveWriteLimit);
+}
+
+// Reads what the terminal sends until the answers still to come have come, or `limit`
+// milliseconds have passed, dropping it all (keys pressed meanwhile too): answers that came after
+// the modes were given back would reach the shell as typed text.
+void readAnswersNow(int limit) {
+    HeldTerminal& t = heldTerminal;
+    char buffer[1024];
+    std::size_t kept = 0;
+    const std::int64_t end = monotonicMilliseconds() + limit;
+    while (t.answersToCome > 0) {
+        const std::int64_t left = end - monotonicMilliseconds();
+        pollfd in{t.input, POLLIN, 0};
+        if (left <= 0 || ::poll(&in, 1, int(left)) < 0 || !(in.revents & POLLIN)) {
+            if (left <= 0 || (in.revents & (POLLHUP | POLLERR))) {
+                return;
+            }
+            continue;
+        }
+        const ssize_t got = ::read(t.input, buffer + kept, sizeof buffer - kept);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        kept += std::size_t(got);
+        const std::string_view text(buffer, kept);
+        std::size_t unfinished = kept; // where a sequence that may go on begins
+        for (std::size_t at = text.find('\x1b'); at != std::string_view::npos;
+             at = text.find('\x1b', at + 1)) {
+            if (at + 1 == kept) {
+                unfinished = at;
+                break;
+            }
+            if (text[at + 1] != '[') {
+                continue;
+            }
+            const Scanned csi = scanCsi(text.substr(at), sizeof buffer);
+            if (csi.state == Scanned::Unfinished) {
+                unfinished = at;
+                break;
+            }
+            const bool attributes = csi.final == 'c' && csi.body.starts_with('?');
+            const bool status = csi.final == 'n' && csi.body == "0";
+            if (csi.state == Scanned::Complete && (attributes || status)) {
+                t.answersToCome = t.answersToCome - 1;
+            }
+        }
+        kept -= unfinished;
+        std::memmove(buffer, buffer + unfinished, kept);
+        if (kept == sizeof buffer) {
+            kept = 0; // no answer is that long
         }
     }
-    writeWithin(t.output, leaveSequence, sizeof leaveSequence - 1, 2000);
+}
+
+void restoreModesNow() {
+    HeldTerminal& t = heldTerminal;
+    if (!t.modesHeld) {
+        return;
+    }
+    t.modesHeld = 0;
     ::tcsetattr(t.input, TCSANOW, &t.original);
+    if (t.sharedOutputFlags >= 0) {
+        ::fcntl(t.output, F_SETFL, t.sharedOutputFlags);
+    }
+}
+
+void restoreTerminal() {
+    leaveScreenNow();
+    readAnswersNow(answersLimit);
+    restoreModesNow();
+}
+
+void enterNow() {
+    HeldTerminal& t = heldTerminal;
+    ::tcsetattr(t.input, TCSANOW, &t.raw);
+    if (t.sharedOutputFlags >= 0) {
+        ::fcntl(t.output, F_SETFL, t.sharedOutputFlags | O_NONBLOCK);
+    }
+    t.modesHeld = 1;
+    t.cutOff = 0;
+    writeWithin(t.output, enterSequence, enterWriteLimit);
+    t.screenHeld = 1;
 }
 
 void wake(WakeCode code) {
@@ -110,9 +237,23 @@ void wake(WakeCode code) {
     }
 }
 
-void onCloseSignal(int) {
+// A close request (Ctrl+C in a shell, kill, a hang-up): the program ends as when its window is
+// closed. One that comes a while after a first the program has not obeyed (it is stuck) ends
+// it at once, as the signal would have without the handler, the terminal given back first.
+void onCloseSignal(int signal) {
     const int saved = errno;
-    wake(closeRequested);
+    const std::int64_t now = monotonicMilliseconds();
+    std::int64_t first = 0;
+    if (firstCloseAt.compare_exchange_strong(first, now) || now - first < closeEscalation) {
+        wake(closeRequested);
+    } else {
+        restoreTerminal();
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        ::sigaction(signal, &standard, nullptr);
+        ::raise(signal); // taken once this handler returns
+    }
     errno = saved;
 }
 
@@ -122,44 +263,47 @@ void onResizeSignal(int) {
     errno = saved;
 }
 
-// A stop (kill -TSTP, or a shell's job control): the terminal back while stopped, and taken
-// again, to be drawn anew, once continued.
-void onStopSignal(int signal) {
+// A stop (kill -TSTP, or a shell's job control): the program gives the terminal back and stops
+// itself once it gets to it. The handler itself never touches the terminal.
+void onStopSignal(int) {
     const int saved = errno;
-    HeldTerminal& t = heldTerminal;
-    restoreTerminal();
-    struct sigaction ours {
-    }, stop{};
-    stop.sa_handler = SIG_DFL;
-    sigemptyset(&stop.sa_mask);
-    ::sigaction(signal, &stop, &ours);
-    sigset_t unblock;
-    sigemptyset(&unblock);
-    sigaddset(&unblock, signal);
-    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(signal); // stops here until SIGCONT
-    ::sigaction(signal, &ours, nullptr);
-    t.held = 1;
-    t.cutOff = 0;
-    ::tcsetattr(t.input, TCSANOW, &t.raw);
-    writeWithin(t.output, enterSequence, sizeof enterSequence - 1, 1000);
+    wake(stopRequested);
+    errno = saved;
+}
+
+void onContinueSignal(int) {
+    const int saved = errno;
     wake(continued);
     errno = saved;
 }
 
 // A crash or a failed assertion: the terminal back first, then the signal as it was handled
-// before (a sanitizer's report, a core dump).
-void onCrashSignal(int signal) {
+// before (a sanitizer's report, a core dump). A fault of the program's own returns, so that the
+// instruction runs again and faults again with the previous action, with its own address and
+// context; a signal sent to it goes to the previous handler with its own information.
+void onCrashSignal(int signal, siginfo_t* info, void* context) {
     restoreTerminal();
-    ::sigaction(signal, &heldTerminal.previous[signal], nullptr);
-    ::raise(signal);
+    const struct sigaction previous = heldTerminal.previous[signal];
+    ::sigaction(signal, &previous, nullptr);
+    // SIGTRAP and SIGSYS come after their instruction, which does not run again.
+    const bool faultRecurs = info && info->si_code > 0 && signal != SIGTRAP && signal != SIGSYS;
+    if (faultRecurs || previous.sa_handler == SIG_IGN) {
+        return;
+    }
+    if (previous.sa_handler == SIG_DFL) {
+        ::raise(signal); // blocked while this handler runs: taken, as by default, once it returns
+    } else if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signal, info, context);
+    } else {
+        previous.sa_handler(signal);
+    }
 }
 
-void handle(int signal, void (*handler)(int), int flags) {
+void handle(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
+    action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, &heldTerminal.previous[signal]);
 }
 
@@ -174,12 +318,17 @@ void handleSignals() {
         t.ownStack = ::sigaltstack(&ours, &t.previousStack) == 0;
     }
     for (int signal : closeSignals) {
-        handle(signal, onCloseSignal, SA_RESTART);
+        handle(signal, onCloseSignal);
     }
-    handle(SIGWINCH, onResizeSignal, SA_RESTART);
-    handle(SIGTSTP, onStopSignal, SA_RESTART);
+    handle(SIGWINCH, onResizeSignal);
+    handle(SIGTSTP, onStopSignal);
+    handle(SIGCONT, onContinueSignal);
     for (int signal : crashSignals) {
-        handle(signal, onCrashSignal, SA_RESTART | SA_ONSTACK);
+        struct sigaction action {};
+        action.sa_sigaction = onCrashSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        ::sigaction(signal, &action, &t.previous[signal]);
     }
 }
 
@@ -188,8 +337,9 @@ void releaseSignals() {
     for (int signal : closeSignals) {
         ::sigaction(signal, &t.previous[signal], nullptr);
     }
-    ::sigaction(SIGWINCH, &t.previous[SIGWINCH], nullptr);
-    ::sigaction(SIGTSTP, &t.previous[SIGTSTP], nullptr);
+    for (int signal : {SIGWINCH, SIGTSTP, SIGCONT}) {
+        ::sigaction(signal, &t.previous[signal], nullptr);
+    }
     for (int signal : crashSignals) {
         ::sigaction(signal, &t.previous[signal], nullptr);
     }
@@ -197,6 +347,23 @@ void releaseSignals() {
         ::sigaltstack(&t.previousStack, nullptr);
         t.ownStack = false;
     }
+}
+
+// The signals held at the end: every one a handler of ours takes, but for the size's and the
+// continue's, and what a key or the shell could send.
+sigset_t heldAtTheEnd() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : closeSignals) {
+        sigaddset(&set, signal);
+    }
+    for (int signal : crashSignals) {
+        sigaddset(&set, signal);
+    }
+    for (int signal : stopSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
 }
 
 std::string errnoText(const char* what) {
@@ -223,7 +390,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
         return nullptr;
     }
     HeldTerminal& t = heldTerminal;
-    if (t.held || t.wakeWrite >= 0) {
+    if (t.wakeWrite >= 0) {
         whyNot = "the terminal is already taken";
         return nullptr;
     }
@@ -236,11 +403,14 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     std::unique_ptr<TerminalDevice> device(new TerminalDevice);
     device->input_ = STDIN_FILENO;
     // The terminal opened again: its own file description can be made non-blocking without
-    // touching the one the shell shares.
+    // touching the one the shell shares. Where it cannot be, the shared one is made
+    // non-blocking while the terminal is held, and its flags put back whenever it is given back.
     const char* name = ::ttyname(STDOUT_FILENO);
     device->output_ = name ? ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    int sharedFlags = -1;
     if (device->output_ < 0) {
         device->output_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        sharedFlags = device->output_ >= 0 ? ::fcntl(device->output_, F_GETFL) : -1;
     }
     if (device->output_ < 0) {
         whyNot = errnoText("cannot open the terminal for output");
@@ -263,38 +433,48 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     t.input = device->input_;
     t.output = device->output_;
     t.wakeWrite = device->wakeWrite_;
+    t.sharedOutputFlags = sharedFlags;
     t.cutOff = 0;
     t.synchronizedOutput = 0;
+    t.answersToCome = 0;
+    return device;
+}
+
+void TerminalDevice::take() {
+    HeldTerminal& t = heldTerminal;
+    if (signalsHandled_) {
+        return;
+    }
     if (!t.restoreAtExitSet) {
         std::atexit(restoreTerminal);
         t.restoreAtExitSet = true;
     }
+    firstCloseAt = 0;
     handleSignals();
-    device->signalsHandled_ = true;
+    signalsHandled_ = true;
+    enterNow();
+}
 
-    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-        whyNot = errnoText("cannot set the terminal's modes");
-        return nullptr;
-    }
-    t.held = 1;
-    device->terminalHeld_ = true;
-    writeWithin(device->output_, enterSequence, sizeof enterSequence - 1, 1000);
-    return device;
+bool TerminalDevice::held() const {
+    return heldTerminal.screenHeld && heldTerminal.modesHeld;
 }
 
 TerminalDevice::~TerminalDevice() {
     HeldTerminal& t = heldTerminal;
-    if (terminalHeld_) {
-        // What waits goes first, so that the terminal is not left inside a control sequence.
-        if (!gone_ && !unsent_.empty()) {
-            t.cutOff = writeWithin(output_, unsent_.data(), unsent_.size(), 1000) ? 0 : 1;
-        }
+    if (signalsHandled_) {
+        holdSignals();
         restoreTerminal();
         // Keys pressed at the end do not reach the shell.
         ::tcflush(input_, TCIFLUSH);
-    }
-    if (signalsHandled_) {
         releaseSignals();
+    }
+    if (signalsHeld_) {
+        // What the held signals asked for was asked of the program that has just ended.
+        const sigset_t held = heldAtTheEnd();
+        const timespec now{};
+        while (::sigtimedwait(&held, nullptr, &now) > 0) {
+        }
+        ::sigprocmask(SIG_SETMASK, &t.maskBeforeHold, nullptr);
     }
     if (wakeWrite_ >= 0) {
         t.wakeWrite = -1;
@@ -303,8 +483,50 @@ TerminalDevice::~TerminalDevice() {
     }
     if (output_ >= 0) {
         t.output = -1;
+        t.sharedOutputFlags = -1;
         ::close(output_);
     }
+}
+
+void TerminalDevice::holdSignals() {
+    if (signalsHeld_ || !signalsHandled_) {
+        return;
+    }
+    const sigset_t held = heldAtTheEnd();
+    ::sigprocmask(SIG_BLOCK, &held, &heldTerminal.maskBeforeHold);
+    signalsHeld_ = true;
+}
+
+void TerminalDevice::giveBack() {
+    restoreTerminal();
+}
+
+void TerminalDevice::setAnswersToCome(int answers) {
+    heldTerminal.answersToCome = answers;
+}
+
+void TerminalDevice::stopProcess() {
+    struct sigaction standard {
+    }, ours{};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGTSTP, &standard, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    // The whole process group, as the terminal's stop key would: a job of several processes
+    // stops together. A group that no shell controls is not stopped, and this returns at once.
+    ::kill(0, SIGTSTP);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+}
+
+bool TerminalDevice::takeAgain() {
+    if (!signalsHandled_ || ::tcgetpgrp(input_) != ::getpgrp()) {
+        return false;
+    }
+    enterNow();
+    return true;
 }
 
 bool TerminalDevice::size(int& columns, int& rows) const {
@@ -340,42 +562,28 @@ void TerminalDevice::setSynchronizedOutput(bool on) {
     heldTerminal.synchronizedOutput = on ? 1 : 0;
 }
 
-void TerminalDevice::send(std::string&& bytes) {
-    if (gone_) {
-        return;
-    }
-    if (!unsent_.empty()) {
-        unsent_ += bytes;
-    } else {
-        unsent_.swap(bytes);
-        bytes.clear();
-    }
-    flush();
-}
-
-void TerminalDevice::flush() {
-    std::size_t done = 0;
-    while (done < unsent_.size() && !gone_) {
-        const ssize_t written = ::write(output_, unsent_.data() + done, unsent_.size() - done);
-        if (written > 0) {
-            done += std::size_t(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno == EAGAIN) {
-            break;
-        } else {
+long TerminalDevice::write(const char* data, std::size_t size) {
+    while (!gone_) {
+        const ssize_t written = ::write(output_, data, size);
+        if (written >= 0) {
+            return long(written);
+        }
+        if (errno == EAGAIN) {
+            return 0;
+        }
+        if (errno != EINTR) {
             gone_ = true; // hung up, or no terminal any more
         }
     }
-    if (gone_) {
-        unsent_.clear();
-    } else {
-        unsent_.erase(0, done);
-    }
-    heldTerminal.cutOff = unsent_.empty() ? 0 : 1;
+    return -1;
+}
+
+void TerminalDevice::setCutOff(bool cutOff) {
+    heldTerminal.cutOff = cutOff ? 1 : 0;
 }
 
 std::string TerminalDevice::read() {
+    constexpr std::size_t mostAtOnce = 65536;
     std::string bytes;
     char buffer[4096];
     while (!inputGone_) {
@@ -392,7 +600,7 @@ std::string TerminalDevice::read() {
             break;
         }
         bytes.append(buffer, std::size_t(got));
-        if (bytes.size() >= 65536) {
+        if (bytes.size() >= mostAtOnce) {
             break;
         }
     }
@@ -409,8 +617,11 @@ TerminalDevice::Signals TerminalDevice::takeSignals() {
             case resized:
                 signals.resize = true;
                 break;
+            case stopRequested:
+                signals.stop = true;
+                break;
             case continued:
-                signals.redraw = true;
+                signals.continued = true;
                 break;
             default:
                 signals.close = true;
@@ -425,13 +636,15 @@ TerminalDevice::Signals TerminalDevice::takeSignals() {
     return signals;
 }
 
-void TerminalDevice::wait(int timeoutMs) {
+bool TerminalDevice::wait(int timeoutMs, bool forOutput, bool forInput) {
     pollfd fds[3] = {{wakeRead_, POLLIN, 0}, {input_, POLLIN, 0}, {output_, POLLOUT, 0}};
-    if (inputGone_) {
+    if (inputGone_ || !forInput) {
         fds[1].fd = -1; // poll skips it
     }
-    const nfds_t count = busy() ? 3 : 2;
-    ::poll(fds, count, timeoutMs);
+    if (::poll(fds, forOutput && !gone_ ? 3 : 2, timeoutMs) <= 0) {
+        return false;
+    }
+    return fds[0].revents != 0 || fds[1].revents != 0;
 }
 
 } // namespace standin::terminal

@@ -1,7 +1,8 @@
 // The terminal the screen draws on: raw input, the alternate screen, a hidden cursor and focus
-// reports while it is open, all undone on every way out (the end of the program, a close
+// reports while it is held, all undone on every way out (the end of the program, a close
 // signal, a crash signal or a failed assertion), leaving a cleared screen with the cursor at the
-// top left; output that never blocks the program.
+// top left; given back while the program is stopped and taken again when it continues; output
+// that never blocks the program.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,23 @@ namespace standin::terminal {
 
 class TerminalDevice {
   public:
-    // Takes over the terminal on standard input and output; null, with the reason in `whyNot`,
-    // when they are no terminals or it cannot be taken (then nothing of it has changed).
+    // Opens the terminal on standard input and output, changing nothing of it yet; null, with
+    // the reason in `whyNot`, when they are no terminals or it cannot be opened.
     static std::unique_ptr<TerminalDevice> open(std::string& whyNot);
     // Whether standard input and output are terminals that take control sequences; `whyNot`
     // says why not.
     static bool available(std::string& whyNot);
+    // Gives the terminal back as it was at open(), releases the signal handlers, and only then
+    // lets the signals that came meanwhile through: a key pressed during the end (Ctrl+C, Ctrl+Z,
+    // Ctrl+\ once the terminal is back in its own modes) changes nothing.
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    // Takes the terminal over: raw modes, the alternate screen, the signal handlers.
+    void take();
+    // Whether the screen shows the program's frames now: taken, and not given back.
+    bool held() const;
 
     // The terminal's size in character cells; false when it cannot be read.
     bool size(int& columns, int& rows) const;
@@ -35,42 +44,56 @@ class TerminalDevice {
     // ended too.
     void setSynchronizedOutput(bool on);
 
-    // Output. A frame goes out in one write; what the terminal does not take at once waits, and
-    // no new frame should be sent before it has gone.
-    bool busy() const { return !unsent_.empty(); }
-    // Takes `bytes`; where nothing waits, by swapping buffers, so that `bytes` is left empty
-    // with the room of the buffer that went before it.
-    void send(std::string&& bytes);
-    // Sends more of what waits, without blocking.
-    void flush();
-
+    // Writes at most `size` bytes without blocking; how many went, or -1 once the terminal has
+    // gone (hung up).
+    long write(const char* data, std::size_t size);
+    // Whether part of a control sequence or of a synchronized frame has gone and the rest not.
+    void setCutOff(bool cutOff);
+    // How many answers to the screen's questions are still to come: the terminal is given back
+    // only once they have come (or a while has passed), so that they do not reach the shell.
+    void setAnswersToCome(int answers);
     // Input: the bytes that have arrived, without blocking (empty when none).
     std::string read();
 
     // What signals have asked for since the last call.
     struct Signals {
-        bool close = false;  // SIGINT, SIGTERM or SIGHUP, or the end of input
-        bool resize = false; // SIGWINCH
-        bool redraw = false; // continued after a stop: the terminal shows none of the frame
+        bool close = false;     // SIGINT, SIGTERM, SIGHUP or SIGQUIT, or the end of input
+        bool resize = false;    // SIGWINCH
+        bool stop = false;      // SIGTSTP: to be stopped with the terminal given back
+        bool continued = false; // SIGCONT: the terminal may have been used by others meanwhile
     };
     Signals takeSignals();
 
-    // Blocks until input, a signal or room for waiting output is there, or `timeoutMs` has
-    // passed (negative: no limit).
-    void wait(int timeoutMs);
+    // Blocks until a signal, input (unless `forInput` is false), or room for output when
+    // `forOutput`, or until `timeoutMs` has passed (negative: no limit); whether a signal or
+    // input woke it.
+    bool wait(int timeoutMs, bool forOutput, bool forInput = true);
+
+    // Job control. The screen as the shell left it: the main screen, the cursor, normal modes.
+    // The answers still to come are read first.
+    void giveBack();
+    // Stops the process as a stop key would (its whole process group); returns once it is
+    // continued.
+    void stopProcess();
+    // Takes the terminal again after giveBack() or a stop it did not see (SIGSTOP), where the
+    // program is in the terminal's foreground; false where it is not (the shell ran it in the
+    // background): then the terminal stays the shell's until the next SIGCONT.
+    bool takeAgain();
+
+    // The end. From here on close, stop and crash signals wait until the destructor has given
+    // the terminal back.
+    void holdSignals();
 
   private:
     TerminalDevice() = default;
 
-    // The steps of taking the terminal over, each undone by the destructor only once done.
     int input_ = -1;
     int output_ = -1;   // the terminal, opened again without blocking where it can be
     int wakeRead_ = -1; // the signals' pipe
     int wakeWrite_ = -1;
     bool signalsHandled_ = false;
-    bool terminalHeld_ = false; // raw mode and the alternate screen
+    bool signalsHeld_ = false;
 
-    std::string unsent_;
     bool gone_ = false; // the terminal hung up: nothing more is written
     bool inputGone_ = false;
     bool hangUpReported_ = false;

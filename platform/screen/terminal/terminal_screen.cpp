@@ -22,6 +22,8 @@ namespace {
 // the oldest rather than holding the program for minutes.
 constexpr int keysPerFrame = 2;
 constexpr int waitingKeys = 16;
+// A terminal that answers nothing delays the start by no more than this, in milliseconds.
+constexpr int answerWait = 100;
 
 } // namespace
 
@@ -47,9 +49,29 @@ std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
 
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMode colours)
     : device_(std::move(device)), encoder_(colours) {
-    // A terminal that answers nothing delays the start by no more than this.
-    constexpr int answerWait = 100;
+    writer_ = [this](const char* data, std::size_t size) { return device_->write(data, size); };
+    readSize(false);
+}
+
+TerminalScreen::~TerminalScreen() {
+    if (taken_) {
+        // Nothing interrupts the end from here on; the device gives the terminal back.
+        device_->holdSignals();
+        device_->setCutOff(link_.abandon());
+        device_->setAnswersToCome(link_.answersToCome());
+    }
+}
+
+void TerminalScreen::takeTerminal() {
+    if (taken_) {
+        return;
+    }
+    taken_ = true;
+    device_->take();
     earlyInput_ = device_->ask(terminalQuestions(), allAnswered, answerWait);
+    // A terminal that answered at once is paced by its answers from the first frame; one whose
+    // answer comes later, from then on.
+    link_ = FrameLink(allAnswered(earlyInput_), ticks());
     const TerminalAnswers answers = takeAnswers(earlyInput_);
     synchronizedOutput_ = answers.synchronizedOutput;
     device_->setSynchronizedOutput(synchronizedOutput_);
@@ -57,11 +79,35 @@ TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMod
         composer_.useNarrowGlyphs(); // East Asian ambiguous characters drawn wide
         encoder_.useBlanksOnly();
     }
-    readSize(false);
-    refresh();
+    stale_ = true;
 }
 
-TerminalScreen::~TerminalScreen() = default;
+void TerminalScreen::suspend() {
+    if (device_->held()) {
+        device_->setCutOff(link_.abandon());
+        device_->setAnswersToCome(link_.answersToCome());
+        device_->giveBack();
+    }
+    device_->stopProcess();
+    // The continue that woke it is this stop's.
+    const TerminalDevice::Signals meanwhile = device_->takeSignals();
+    if (meanwhile.close) {
+        InputEvent close;
+        close.kind = InputKind::Close;
+        pending_.push_back(close);
+    }
+    takeAgain();
+}
+
+void TerminalScreen::takeAgain() {
+    if (!device_->takeAgain()) {
+        return; // in the background: the terminal stays the shell's
+    }
+    link_.resynchronize(writer_, ticks());
+    encoder_.forget(); // the terminal shows none of the frame
+    stale_ = true;
+    readSize(true);
+}
 
 void TerminalScreen::readSize(bool reportChange) {
     int columns = 0, rows = 0;
@@ -142,6 +188,7 @@ ShownWindow* TerminalScreen::findWindow(std::uintptr_t id) {
 }
 
 void TerminalScreen::updateWindow(const WindowState& window) {
+    takeTerminal();
     ShownWindow* shown = findWindow(window.id);
     if (!shown) {
         windows_.push_back({});
@@ -164,6 +211,7 @@ void TerminalScreen::removeWindow(std::uintptr_t id) {
 
 void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
                              const RECT& destination) {
+    takeTerminal();
     ShownWindow* shown = findWindow(window);
     if (!shown || isEmptyRect(destination) || picture.width <= 0 || picture.height <= 0) {
         return;
@@ -178,33 +226,39 @@ void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
 }
 
 void TerminalScreen::refresh() {
-    if (device_->busy()) {
-        device_->flush();
-        if (device_->busy()) {
-            return; // the terminal is behind: this picture is dropped for a later one
-        }
-    }
-    if (!stale_) {
+    if (!taken_ || !device_->held()) {
         return;
     }
-    composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
-    // Where the terminal takes it, the frame shows only once it has come whole.
-    constexpr std::string_view beginFrame = "\x1b[?2026h", endFrame = "\x1b[?2026l";
-    frame_.assign(synchronizedOutput_ ? beginFrame : "");
-    const std::size_t start = frame_.size();
-    encoder_.encode(grid_, frame_);
-    stale_ = false;
-    if (frame_.size() > start) {
-        if (synchronizedOutput_) {
-            frame_ += endFrame;
+    link_.write(writer_);
+    if (stale_ && link_.mayBegin(ticks())) {
+        composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
+        // Where the terminal takes it, the frame shows only once it has come whole.
+        constexpr std::string_view beginFrame = "\x1b[?2026h", endFrame = "\x1b[?2026l";
+        frame_.assign(synchronizedOutput_ ? beginFrame : "");
+        const std::size_t start = frame_.size();
+        encoder_.encode(grid_, frame_);
+        stale_ = false;
+        if (frame_.size() > start) {
+            if (synchronizedOutput_) {
+                frame_ += endFrame;
+            }
+            link_.begin(frame_, writer_, ticks());
         }
-        device_->send(std::move(frame_));
+    } else if (stale_ && link_.shouldAskStatus(ticks())) {
+        link_.askStatus(writer_, ticks());
     }
+    device_->setCutOff(link_.cutOff());
+    device_->setAnswersToCome(link_.answersToCome());
 }
 
 void TerminalScreen::takeInput() {
     const TerminalDevice::Signals signals = device_->takeSignals();
-    if (signals.resize || signals.redraw) {
+    if (signals.stop) {
+        suspend();
+    } else if (signals.continued) {
+        takeAgain(); // after a stop it did not see (SIGSTOP): the shell may have drawn over it
+    }
+    if (signals.resize) {
         encoder_.forget(); // the terminal may have moved or dropped what it showed
         stale_ = true;
         readSize(true);
@@ -247,11 +301,22 @@ void TerminalScreen::takeInput() {
             pending_.push_back(event);
             break;
         case TerminalInput::Suspend:
+            suspendRequested_ = true;
+            break;
         case TerminalInput::DeviceAttributes:
+            link_.answered(ticks());
+            break;
+        case TerminalInput::StatusReport:
+            link_.statusReported(ticks());
             break;
         }
     }
     dropOldKeys();
+    device_->setAnswersToCome(link_.answersToCome());
+    if (suspendRequested_) {
+        suspendRequested_ = false;
+        suspend();
+    }
 }
 
 void TerminalScreen::dropOldKeys() {
@@ -283,6 +348,7 @@ void TerminalScreen::placeRestoredWindows() {
 }
 
 bool TerminalScreen::pollEvent(InputEvent& event) {
+    takeTerminal();
     placeRestoredWindows();
     refresh();
     if (pending_.empty()) {
@@ -303,6 +369,7 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
 }
 
 void TerminalScreen::waitEvent() {
+    takeTerminal();
     keyBudget_ = keysPerFrame;
     for (;;) {
         if (pending_.empty()) {
@@ -314,15 +381,43 @@ void TerminalScreen::waitEvent() {
             return;
         }
         int timeout = -1;
+        auto waitUntil = [&](std::uint32_t deadline) {
+            const int left = std::max(0, int(std::int32_t(deadline - ticks()))) + 1;
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        };
         if (const auto deadline = decoder_.deadline()) {
-            timeout = std::max(0, int(std::int32_t(*deadline - ticks()))) + 1;
+            waitUntil(*deadline);
         }
-        device_->wait(timeout);
+        if (const auto wakeAt = link_.wakeAt(); wakeAt && stale_) {
+            waitUntil(*wakeAt); // a frame waits for a terminal that may not answer
+        }
+        device_->wait(timeout, link_.writing());
+    }
+}
+
+void TerminalScreen::waitPastTick(std::uint32_t tick) {
+    if (!taken_) {
+        Screen::waitPastTick(tick);
+        return;
+    }
+    for (;;) {
+        refresh();
+        const std::int32_t left = std::int32_t(tick - ticks());
+        if (left < 0) {
+            return;
+        }
+        // Input matters here only to a picture that waits for the terminal's answer; keys are
+        // read once the wait is over, when the program turns to its messages.
+        const bool waitingForAnswer = stale_ && !link_.writing();
+        if (device_->wait(left + 1, link_.writing(), waitingForAnswer)) {
+            takeInput();
+        }
     }
 }
 
 void TerminalScreen::messageBox(const std::string& caption, const std::string& text,
                                 unsigned /*type*/) {
+    takeTerminal();
     box_ = std::make_unique<BoxText>(BoxText{caption, text});
     stale_ = true;
     // A modal loop of its own: Enter or Escape dismiss the box, and so does a close request,

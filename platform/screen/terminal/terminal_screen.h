@@ -14,6 +14,7 @@
 #include "screen/screen.h"
 #include "compose.h"
 #include "encoder.h"
+#include "frame_link.h"
 #include "input_decoder.h"
 #include "layout.h"
 #include "terminal_device.h"
@@ -39,8 +40,20 @@ class TerminalScreen final : public Screen {
     void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
+    // The program's paced wait between frames: the frame on its way is written meanwhile, and
+    // the next one begins as soon as the terminal has room for it.
+    void waitPastTick(std::uint32_t tick) override;
 
   private:
+    // Takes the terminal over, at the first call that shows something or waits for input (so
+    // that what start-up prints first still goes to the shell's screen), and asks it the
+    // start-up questions.
+    void takeTerminal();
+    // Job control: gives the terminal back, stops, and takes it again once continued.
+    void suspend();
+    // Takes the terminal again after a stop, drawing it all anew.
+    void takeAgain();
+
     terminal::ShownWindow* findWindow(std::uintptr_t id);
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
@@ -52,13 +65,15 @@ class TerminalScreen final : public Screen {
     void moveBy(const WindowState& state, LONG dx, LONG dy);
     // Centres the windows that were restored from covering a screen that has changed since.
     void placeRestoredWindows();
-    // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
-    // then it goes once the terminal has taken that one.
+    // Writes more of the frame on its way, and sends the desktop as it is now once the
+    // terminal has room for a new frame.
     void refresh();
     // Drops the oldest key presses while more are waiting than the program should catch up on.
     void dropOldKeys();
 
     std::unique_ptr<terminal::TerminalDevice> device_;
+    terminal::FrameLink link_{false, 0};
+    terminal::FrameLink::Writer writer_;
     terminal::Layout layout_;
     terminal::Composer composer_;
     terminal::Encoder encoder_;
@@ -68,9 +83,11 @@ class TerminalScreen final : public Screen {
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
     std::deque<InputEvent> pending_;
     std::vector<terminal::TerminalInput> decoded_;
-    std::string frame_;               // the frame being sent; its room kept from frame to frame
-    std::string earlyInput_;          // what came with the terminal's answers at the start
+    std::string frame_;      // the frame being sent; its room kept from frame to frame
+    std::string earlyInput_; // what came with the terminal's answers at the start
+    bool taken_ = false;
     bool synchronizedOutput_ = false; // frames are wrapped in synchronized output (mode 2026)
+    bool suspendRequested_ = false;   // Ctrl+Z was typed
     bool active_ = true; // the window system activates the program when its first window shows
     bool stale_ = true;  // the terminal does not show the desktop as it is now
     int keyBudget_ = 2;  // key presses the program may still take before its next frame
