@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "window_manager.h"
 #include "compose.h"
 #include "encoder.h"
 #include "frame_link.h"
@@ -58,13 +59,11 @@ class TerminalScreen final : public Screen {
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
     void readSize(bool reportChange);
-    // Moves a framed window to the middle of the desktop, unless it is there.
-    void centre(const WindowState& state);
-    // Moves a framed window by about (dx, dy): its client area onto whole cells, so that the
-    // picture's margins inside the frame are even.
-    void moveBy(const WindowState& state, LONG dx, LONG dy);
-    // Centres the windows that were restored from covering a screen that has changed since.
-    void placeRestoredWindows();
+    // A client area moved onto whole cells, so that the picture's margins inside the frame are
+    // even.
+    RECT fitToCells(const RECT& client) const;
+    // Moves what the window manager decided into the input for the window system.
+    void takeManagerChanges();
     // Writes more of the frame on its way, and sends the desktop as it is now once the
     // terminal has room for a new frame.
     void refresh();
@@ -75,6 +74,7 @@ class TerminalScreen final : public Screen {
     terminal::FrameLink link_{false, 0};
     terminal::FrameLink::Writer writer_;
     terminal::Layout layout_;
+    wm::WindowManager manager_;
     terminal::Composer composer_;
     terminal::Encoder encoder_;
     terminal::InputDecoder decoder_;
