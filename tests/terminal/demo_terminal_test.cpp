@@ -557,8 +557,8 @@ TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBa
     pid_ = -1;
 }
 
-// The keys in `bytes` that would end the demo (Ctrl+C, Escape, Alt+F4) or change its window
-// (Alt+Enter), which is not what random input is about.
+// The keys in `bytes` that would end the demo (Ctrl+C, Ctrl+\, Escape, Alt+F4), stop it
+// (Ctrl+Z) or change its window (Alt+Enter), which is not what random input is about.
 int DisruptiveKeys(const std::string& bytes) {
     using standin::terminal::TerminalInput;
     standin::terminal::InputDecoder decoder;
@@ -566,7 +566,8 @@ int DisruptiveKeys(const std::string& bytes) {
     decoder.feed(bytes, 0, keys);
     decoder.expire(standin::terminal::InputDecoder::escapeWait, keys);
     return int(std::count_if(keys.begin(), keys.end(), [](const TerminalInput& key) {
-        return key.kind == TerminalInput::Interrupt || key.virtualKey == VK_ESCAPE ||
+        return key.kind == TerminalInput::Interrupt || key.kind == TerminalInput::Suspend ||
+               key.virtualKey == VK_ESCAPE ||
                (key.alt && (key.virtualKey == VK_F4 || key.virtualKey == VK_RETURN));
     }));
 }
@@ -586,11 +587,12 @@ TEST_F(DemoTerminalTest, RandomInputBreaksNothing) {
             bytes += char(random() % 256);
         }
     }
-    // Ctrl+C and Escape would end the demo, and Alt+Enter change its window: Escape comes only
-    // before another byte, never twice nor before Enter, and no Enter with the eighth bit.
+    // Ctrl+C, Ctrl+\ and Escape would end the demo, Ctrl+Z stop it, and Alt+Enter change its
+    // window: Escape comes only before another byte, never twice nor before Enter, and no Enter
+    // with the eighth bit.
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\x1b';
-        if (bytes[i] == '\x03') {
+        if (bytes[i] == '\x03' || bytes[i] == '\x1c' || bytes[i] == '\x1a') {
             bytes[i] = 'c';
         }
         if (bytes[i] == '\x1b' && (next == '\x1b' || next == '\r' || next == '\n')) {
