@@ -1,24 +1,22 @@
-// The built demo on a terminal that cannot keep up: a pseudo-terminal whose other end this test
-// reads slowly, as a slow link would. The demo does not wait for it (a frame the terminal has no
-// room for replaces the one waiting), so Escape still takes effect at once, and at the end the
-// terminal gets its modes back.
+// The built demo on terminals that take its frames at their own pace: one that drains at once,
+// and links of 200 kB/s, 50 kB/s and 8 kB/s (a terminal far behind, as over a slow ssh). Every
+// frame goes whole, wrapped in synchronized output and followed by its question; none begins
+// before the answer to the frame before the last has come, so that however much the link would
+// hold, at most two frames are on their way; Escape ends the demo with no more than those to
+// drain, and the last bytes the terminal gets give it back.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
-#include <mutex>
+#include <cstring>
 #include <string>
-#include <thread>
 
 #include "support/processes.h"
+#include "terminal/fake_terminal.h"
 #include "terminal/pty_demo.h"
 
 namespace demo_test {
@@ -26,84 +24,96 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The end of the terminal: what the demo wrote, read at `bytesPerSecond` at most.
-class SlowReader {
-  public:
-    SlowReader(int master, int bytesPerSecond) : master_(master) {
-        thread_ = std::thread([this, bytesPerSecond] {
-            char buffer[1024];
-            const auto pause =
-                std::chrono::microseconds(1000000LL * sizeof buffer / bytesPerSecond);
-            while (!stop_) {
-                pollfd in{master_, POLLIN, 0};
-                if (poll(&in, 1, 20) <= 0) {
-                    continue;
-                }
-                const ssize_t got = read(master_, buffer, sizeof buffer);
-                if (got <= 0) {
-                    break; // the demo's end of the terminal is closed
-                }
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    received_.append(buffer, std::size_t(got));
-                }
-                std::this_thread::sleep_for(pause);
-            }
-        });
-    }
-    ~SlowReader() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::string Received() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
+constexpr char kBeginFrame[] = "\x1b[?2026h";
+constexpr char kEndFrame[] = "\x1b[?2026l";
+constexpr char kStatusQuestion[] = "\x1b[5n";
 
-  private:
-    int master_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::string received_;
-    std::thread thread_;
+struct LinkCase {
+    const char* name;
+    int columns;
+    int rows;
+    bool trueColour;
+    long bytesPerSecond; // 0: at once
+    std::size_t frames;  // before Escape
 };
 
-TEST(SlowTerminal, KeysTakeEffectWhileTheTerminalIsBehindAndTheEndRestoresIt) {
-    termios modes{};
+std::size_t Count(std::string_view text, std::string_view what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos;
+         at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class SlowTerminal : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDrain) {
+    const LinkCase& link = GetParam();
     int master = -1;
-    const pid_t demo = StartDemoOnPty(160, 50, master);
+    const pid_t demo = StartDemoOnPty(link.columns, link.rows, master, link.trueColour);
     ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
-    ASSERT_EQ(tcgetattr(master, &modes), 0);
-    const termios before = modes;
+    termios before{};
+    ASSERT_EQ(tcgetattr(master, &before), 0);
     {
-        // 5 kB a second: a fifth of one of the demo's frames, where it draws a hundred.
-        SlowReader terminal(master, 5000);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return terminal.Received().find("DirectX Demo") != std::string::npos; }, 30s))
-            << "no window";
-        std::this_thread::sleep_for(1s); // long enough for the frames to pile up, were they kept
-        ASSERT_EQ(write(master, "\x1b", 1), 1);
-        const auto pressed = std::chrono::steady_clock::now();
-        const ExitStatus status = WaitForExit(demo, 30s);
-        const auto took = std::chrono::steady_clock::now() - pressed;
+        FakeTerminal terminal(master, link.bytesPerSecond);
+        ASSERT_TRUE(WaitUntil([&] { return terminal.Questions() > link.frames; }, 60s))
+            << "fewer than " << link.frames << " frames came";
+        // No answer from here on: the demo may send what its pacing allows without one, and no
+        // more, however long it takes to notice Escape.
+        terminal.StopAnswering();
+        terminal.Type("\x1b");
+        const ExitStatus status = WaitForExit(demo, 60s);
         ASSERT_TRUE(status.exited) << "still running after Escape";
         EXPECT_EQ(status.code, 0);
-        // The wait for Escape's sequence, a frame, and the end's writes of what was left (at
-        // most a second); a frame alone takes the terminal 20 s.
-        EXPECT_LT(took, 5s) << "Escape waited for the terminal to catch up";
-        // What the terminal got last gives it back.
-        WaitUntil([&] { return terminal.Received().ends_with("\x1b[?1049l"); }, 10s);
+        ASSERT_TRUE(WaitUntil([&] { return terminal.Received().ends_with("\x1b[?1049l"); }, 30s))
+            << "the terminal was not given back";
+
         const std::string received = terminal.Received();
-        EXPECT_TRUE(received.ends_with("\x1b[?25h\x1b[?1049l"))
-            << "the end: "
-            << received.substr(received.size() - std::min<std::size_t>(40, received.size()));
+        const std::vector<std::size_t> answeredAt = terminal.AnsweredAt();
+        const std::vector<SentFrame> frames = FramesIn(received);
+        ASSERT_GE(frames.size(), link.frames);
+        std::size_t largest = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            std::string_view frame =
+                std::string_view(received).substr(frames[i].begin, frames[i].end - frames[i].begin);
+            if (frame.starts_with(kStatusQuestion)) {
+                frame.remove_prefix(sizeof kStatusQuestion - 1);
+            }
+            largest = std::max(largest, frame.size());
+            // Frame i + 1 ends with question i + 1; the question at the start is number 0.
+            EXPECT_TRUE(frame.starts_with(kBeginFrame) &&
+                        frame.ends_with(std::string(kEndFrame) + "\x1b[c") &&
+                        Count(frame, kBeginFrame) == 1 && Count(frame, kEndFrame) == 1)
+                << "frame " << i + 1
+                << " is not one whole synchronized frame: " << Count(frame, kBeginFrame)
+                << " begin, " << Count(frame, kEndFrame) << " end";
+            if (i >= 1 && i - 1 < answeredAt.size()) {
+                EXPECT_GE(frames[i].begin, answeredAt[i - 1])
+                    << "frame " << i + 1 << " began before the answer to frame " << i - 1
+                    << " (the demo had written " << answeredAt[i - 1]
+                    << " bytes when the terminal answered)";
+            }
+        }
+        const std::size_t afterEscape = received.size() - terminal.TypedAt();
+        EXPECT_LE(afterEscape, 3 * largest + 1024)
+            << "after Escape the terminal still had " << afterEscape
+            << " bytes to read; the largest frame has " << largest;
     }
-    ASSERT_EQ(tcgetattr(master, &modes), 0);
-    EXPECT_EQ(modes.c_lflag, before.c_lflag) << "the line discipline's modes";
-    EXPECT_EQ(modes.c_iflag, before.c_iflag);
-    EXPECT_EQ(modes.c_oflag, before.c_oflag);
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the line discipline's modes";
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
     close(master);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SlowTerminal,
+                         ::testing::Values(LinkCase{"DrainsAtOnce", 264, 76, true, 0, 60},
+                                           LinkCase{"At200kBs", 100, 30, true, 200000, 20},
+                                           LinkCase{"At50kBs", 80, 24, false, 50000, 12},
+                                           LinkCase{"At8kBs", 80, 24, false, 8000, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace demo_test

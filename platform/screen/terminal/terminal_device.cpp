@@ -35,13 +35,13 @@ constexpr char endFrameSequence[] = "\x1b[?2026l";
 // again as it was.
 constexpr char leaveSequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?1004l\x1b[?7h\x1b[?25h\x1b[?1049l";
 
-// How long the writes that take or give back the terminal may wait for one that does not read
-// (a stopped ssh, a full link), in milliseconds: the few bytes that end a frame cut off, the
-// sequence that takes the terminal, and the one that gives it back, which matters most.
+// How long the writes that take or give back the terminal wait for one that has stopped reading
+// (a stopped ssh), in milliseconds without a byte going: the few bytes that end a frame cut off,
+// the sequence that takes the terminal, and the one that gives it back, which matters most.
 constexpr int cutOffWriteLimit = 200;
 constexpr int enterWriteLimit = 1000;
 constexpr int leaveWriteLimit = 2000;
-// How often such a write looks whether the terminal has room again.
+// How long such a write waits for room at a time.
 constexpr int writeRetryInterval = 50;
 // How long the terminal's answers still on their way are waited for when it is given back (a
 // slow link brings them late), in milliseconds.
@@ -98,24 +98,27 @@ std::int64_t monotonicMilliseconds() {
     return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Writes everything that can be written without waiting more than `limit` milliseconds in
-// all; whether all of it went. Only calls that a signal handler may make.
+// Writes everything, waiting for a terminal that does not take it for no longer than `limit`
+// milliseconds at a time (a slow link takes it all, one that stopped reading is given up on);
+// whether all of it went. Only calls that a signal handler may make.
 bool writeWithin(int fd, const char* data, std::size_t size, int limit) {
+    int idle = 0;
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written > 0) {
             data += written;
             size -= std::size_t(written);
+            idle = 0;
             continue;
         }
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written < 0 && errno == EAGAIN && limit > 0) {
+        if (written < 0 && errno == EAGAIN && idle < limit) {
             pollfd out{fd, POLLOUT, 0};
-            const int wait = limit < writeRetryInterval ? limit : writeRetryInterval;
-            ::poll(&out, 1, wait);
-            limit -= wait;
+            if (::poll(&out, 1, writeRetryInterval) == 0) {
+                idle += writeRetryInterval;
+            }
             continue;
         }
         return false;
