@@ -508,7 +508,29 @@ INSTANTIATE_TEST_SUITE_P(, WayOutTest,
                                            WayOut{"Abort", SIGABRT, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBack) {
+// How a stop comes: a signal sent to the demo, or a key typed in its terminal; whether the demo
+// sees it coming (SIGSTOP cannot be handled) and so gives the terminal back.
+struct StopCase {
+    const char* name;
+    int signal;       // 0: typed
+    const char* keys; // what is typed, for tmux's send-keys
+    bool givesBack;
+};
+
+class StopTest : public DemoTerminalTest, public ::testing::WithParamInterface<StopCase> {};
+
+// Whether any row of the pane shows `text`.
+bool Shows(const Capture& c, const std::string& text) {
+    for (int row = 0; row < c.rows; ++row) {
+        if (c.Row(row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(StopTest, TheShellHasTheTerminalWhileTheDemoIsStoppedAndFgBringsItBackDrawnWhole) {
+    const StopCase& stop = GetParam();
     // Job control needs an interactive shell: the demo is started from one, as a user does.
     session_ = std::make_unique<TmuxSession>(100, 30);
     if (!session_->ok()) {
@@ -522,20 +544,37 @@ TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBa
                     "--noprofile -i"});
     session_->Tmux({"send-keys", "-t", "demo:0.0", "-l", Quote(DEMO_PROGRAM)});
     session_->Tmux({"send-keys", "-t", "demo:0.0", "Enter"});
+    started_ = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return (pid_ = session_->ProgramPid("demo")) > 0; }, 30s));
-    const Cells cells = ClientCells(Framed(100, 30, 8));
+    const Geometry g = Framed(100, 30, 8);
+    const Cells cells = ClientCells(g);
     WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
     auto modes = [&] { return session_->Query("#{alternate_on} #{cursor_flag}"); };
 
-    kill(pid_, SIGTSTP);
-    EXPECT_TRUE(WaitUntil([&] { return modes() == "0 1\n"; }, 30s))
-        << "the terminal is not given back while the demo is stopped";
-    session_->Tmux({"send-keys", "-t", "demo:0.0", "fg", "Enter"});
+    if (stop.signal != 0) {
+        kill(pid_, stop.signal);
+    } else {
+        session_->Tmux({"send-keys", "-t", "demo:0.0", stop.keys});
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Shows(session_->CaptureNow(), "Stopped"); }, 30s))
+        << "the shell does not say that the demo stopped";
+    if (stop.givesBack) {
+        EXPECT_EQ(modes(), "0 1\n") << "the terminal is not given back while the demo is stopped";
+    }
+    // A demo stopped unawares (SIGSTOP) leaves the answers to its last questions to the shell,
+    // which takes them as typed: the line is cleared first.
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "C-u", "fg", "Enter"});
     EXPECT_TRUE(WaitUntil([&] { return modes() == "1 0\n"; }, 30s))
         << "the terminal is not taken again";
-    const Capture capture =
-        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    // Drawn whole: the frame where it was, nothing left of the shell's lines, and the picture.
+    const Capture capture = WaitForCapture([&](const Capture& c) {
+        return FrameAround(c, cells) && !Shows(c, "Stopped") && !Shows(c, "$ fg");
+    });
     EXPECT_TRUE(FrameAround(capture, cells)) << "the window is not drawn again";
+    EXPECT_FALSE(Shows(capture, "Stopped") || Shows(capture, "$ fg"))
+        << "the shell's lines are left on the screen";
+    ExpectPictureOfSomeFrame(g, true);
+    session_->FocusBack();
     EXPECT_TRUE(Moves()) << "no animation after it continued";
 
     session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
@@ -556,6 +595,12 @@ TEST_F(DemoTerminalTest, AStoppedDemoGivesTheTerminalBackUntilTheShellBringsItBa
         << "no exit status 0";
     pid_ = -1;
 }
+
+INSTANTIATE_TEST_SUITE_P(, StopTest,
+                         ::testing::Values(StopCase{"CtrlZ", 0, "C-z", true},
+                                           StopCase{"Tstp", SIGTSTP, "", true},
+                                           StopCase{"SigStop", SIGSTOP, "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The keys in `bytes` that would end the demo (Ctrl+C, Ctrl+\, Escape, Alt+F4), stop it
 // (Ctrl+Z) or change its window (Alt+Enter), which is not what random input is about.

@@ -20,6 +20,7 @@ struct Question {
 // block one column wide answers them.
 const Question kQuestions[] = {{"\x1b[6n", "\x1b[2;2R"},
                                {"\x1b[?2026$p", "\x1b[?2026;2$y"},
+                               {"\x1b[5n", "\x1b[0n"},
                                {kAttributesQuestion, "\x1b[?62;22c"}};
 
 } // namespace

@@ -89,6 +89,8 @@ TEST(FrameLink, ATerminalThatAnswersNothingIsWaitedForAWhileAndThenNot) {
     ASSERT_TRUE(link.mayBegin(1000));
     link.begin(frame, write, 1000);
     EXPECT_FALSE(link.mayBegin(1000 + FrameLink::patience - 1));
+    EXPECT_EQ(link.answersToCome(1000 + FrameLink::patience - 1), 2) << "it may still answer";
+    EXPECT_EQ(link.answersToCome(1000 + FrameLink::patience), 0);
     ASSERT_TRUE(link.wakeAt().has_value());
     EXPECT_EQ(*link.wakeAt(), 1000 + FrameLink::patience);
     EXPECT_TRUE(link.mayBegin(1000 + FrameLink::patience));
@@ -173,16 +175,16 @@ TEST(FrameLink, AfterAStopOthersMayHaveReadTheAnswersSoTheStatusIsAsked) {
     link.begin(frame, write, 0);
     frame = Frame('b');
     link.begin(frame, write, 0);
-    EXPECT_EQ(link.answersToCome(), 2);
+    EXPECT_EQ(link.answersToCome(10), 2);
     terminal.received.clear();
     link.resynchronize(write, 5);
     EXPECT_EQ(terminal.received, FrameLink::statusQuestion);
-    EXPECT_EQ(link.answersToCome(), 3);
+    EXPECT_EQ(link.answersToCome(10), 3);
     EXPECT_FALSE(link.mayBegin(5));
     // The shell read the answers meanwhile: only the status comes, and after it the answer to a
     // frame sent after the status question.
     link.statusReported(6);
-    EXPECT_EQ(link.answersToCome(), 0);
+    EXPECT_EQ(link.answersToCome(10), 0);
     ASSERT_TRUE(link.mayBegin(6));
     frame = Frame('c');
     link.begin(frame, write, 6);
@@ -191,7 +193,7 @@ TEST(FrameLink, AfterAStopOthersMayHaveReadTheAnswersSoTheStatusIsAsked) {
     ASSERT_TRUE(link.mayBegin(7));
     link.begin(frame, write, 7);
     link.statusReported(8);
-    EXPECT_EQ(link.answersToCome(), 1) << "the frame sent after the status is still to answer";
+    EXPECT_EQ(link.answersToCome(10), 1) << "the frame sent after the status is still to answer";
 }
 
 TEST(FrameLink, ATerminalThatHasGoneHoldsNothingBack) {

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 constexpr char kBeginFrame[] = "\x1b[?2026h";
 constexpr char kEndFrame[] = "\x1b[?2026l";
 constexpr char kStatusQuestion[] = "\x1b[5n";
+constexpr char kGiveBack[] = "\x1b[?1049l";
 
 struct LinkCase {
     const char* name;
@@ -66,12 +67,15 @@ TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDr
         const ExitStatus status = WaitForExit(demo, 60s);
         ASSERT_TRUE(status.exited) << "still running after Escape";
         EXPECT_EQ(status.code, 0);
-        ASSERT_TRUE(WaitUntil([&] { return terminal.Received().ends_with("\x1b[?1049l"); }, 30s))
+        // Given back last: then asked once more, so that nothing more comes of it.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return terminal.Received().ends_with(std::string(kGiveBack) + "\x1b[c"); }, 30s))
             << "the terminal was not given back";
 
         const std::string received = terminal.Received();
         const std::vector<std::size_t> answeredAt = terminal.AnsweredAt();
-        const std::vector<SentFrame> frames = FramesIn(received);
+        std::vector<SentFrame> frames = FramesIn(received);
+        frames.pop_back(); // what ends with the question after the terminal was given back
         ASSERT_GE(frames.size(), link.frames);
         std::size_t largest = 0;
         for (std::size_t i = 0; i < frames.size(); ++i) {

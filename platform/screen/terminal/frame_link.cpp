@@ -81,6 +81,15 @@ void FrameLink::statusReported(std::uint32_t now) {
     answers_ = std::max(answers_, askedBeforeStatus_);
 }
 
+void FrameLink::allAnswered(std::uint32_t now) {
+    if (asked_ > answers_ || statusAsked_) {
+        answersKnown_ = true;
+        progress_ = now;
+    }
+    answers_ = asked_;
+    statusAsked_ = false;
+}
+
 std::optional<std::uint32_t> FrameLink::wakeAt() const {
     if (gone_ || writing() || unanswered() <= 1) {
         return std::nullopt;
@@ -94,8 +103,9 @@ std::optional<std::uint32_t> FrameLink::wakeAt() const {
     return std::nullopt;
 }
 
-int FrameLink::answersToCome() const {
-    return answersKnown_ && !gone_ ? unanswered() + (statusAsked_ ? 1 : 0) : 0;
+int FrameLink::answersToCome(std::uint32_t now) const {
+    const bool answering = answersKnown_ || !reached(now, firstAsked_ + patience);
+    return answering && !gone_ ? unanswered() + (statusAsked_ ? 1 : 0) : 0;
 }
 
 void FrameLink::resynchronize(const Writer& write, std::uint32_t now) {

@@ -61,14 +61,17 @@ class FrameLink {
     void askStatus(const Writer& write, std::uint32_t now);
     // The terminal reported its status (CSI 0 n): it has read all that came before.
     void statusReported(std::uint32_t now);
+    // Every answer still to come has come (read by someone else than the screen).
+    void allAnswered(std::uint32_t now);
     // When a frame that waits to begin should be looked at again (to begin without answers, or
     // to ask the status); none where it only waits for an answer.
     std::optional<std::uint32_t> wakeAt() const;
 
     // Questions asked after frames and not answered yet.
     int unanswered() const { return asked_ - answers_; }
-    // Answers still to come from a terminal that answers: those and the status's.
-    int answersToCome() const;
+    // Answers still to come at `now`: those and the status's, from a terminal that answers or
+    // may still answer (within the patience).
+    int answersToCome(std::uint32_t now) const;
     // Whether the terminal has answered any question.
     bool answersKnown() const { return answersKnown_; }
     // The terminal was taken again after a stop that others may have used it in (SIGSTOP): the

@@ -34,6 +34,8 @@ constexpr char endFrameSequence[] = "\x1b[?2026l";
 // first, for a terminal without an alternate screen; one that has it shows its main screen
 // again as it was.
 constexpr char leaveSequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?1004l\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The device attributes asked after it, of a terminal that answers.
+constexpr char lastQuestion[] = "\x1b[c";
 
 // How long the writes that take or give back the terminal wait for one that has stopped reading
 // (a stopped ssh), in milliseconds without a byte going: the few bytes that end a frame cut off,
@@ -77,8 +79,10 @@ struct HeldTerminal {
     // Part of a frame is still to be written: the terminal may be inside a control sequence.
     volatile sig_atomic_t cutOff = 0;
     volatile sig_atomic_t synchronizedOutput = 0;
-    // The answers to the screen's questions still to come.
+    // The answers to the screen's questions still to come, and whether the terminal answers
+    // them at all.
     volatile sig_atomic_t answersToCome = 0;
+    volatile sig_atomic_t answering = 0;
     bool restoreAtExitSet = false;
     struct sigaction previous[NSIG] {};
     sigset_t maskBeforeHold{};
@@ -146,6 +150,10 @@ void leaveScreenNow() {
         t.cutOff = 0;
     }
     writeWithin(t.output, leaveSequence, leaveWriteLimit);
+    // Once this is answered, the terminal has read everything, and nothing more is to come.
+    if (t.answering && writeWithin(t.output, lastQuestion, cutOffWriteLimit)) {
+        t.answersToCome = t.answersToCome + 1;
+    }
 }
 
 // Reads what the terminal sends until the answers still to come have come, or `limit`
@@ -217,7 +225,9 @@ void restoreModesNow() {
 
 void restoreTerminal() {
     leaveScreenNow();
-    readAnswersNow(answersLimit);
+    if (heldTerminal.modesHeld) {
+        readAnswersNow(answersLimit);
+    }
     restoreModesNow();
 }
 
@@ -440,6 +450,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     t.cutOff = 0;
     t.synchronizedOutput = 0;
     t.answersToCome = 0;
+    t.answering = 0;
     return device;
 }
 
@@ -500,12 +511,16 @@ void TerminalDevice::holdSignals() {
     signalsHeld_ = true;
 }
 
-void TerminalDevice::giveBack() {
+bool TerminalDevice::giveBack() {
     restoreTerminal();
+    const bool allCame = heldTerminal.answersToCome <= 0;
+    heldTerminal.answersToCome = 0;
+    return allCame;
 }
 
-void TerminalDevice::setAnswersToCome(int answers) {
+void TerminalDevice::setAnswersToCome(int answers, bool answering) {
     heldTerminal.answersToCome = answers;
+    heldTerminal.answering = answering ? 1 : 0;
 }
 
 void TerminalDevice::stopProcess() {

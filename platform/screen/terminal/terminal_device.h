@@ -49,9 +49,11 @@ class TerminalDevice {
     long write(const char* data, std::size_t size);
     // Whether part of a control sequence or of a synchronized frame has gone and the rest not.
     void setCutOff(bool cutOff);
-    // How many answers to the screen's questions are still to come: the terminal is given back
-    // only once they have come (or a while has passed), so that they do not reach the shell.
-    void setAnswersToCome(int answers);
+    // How many answers to the screen's questions are still to come, and whether the terminal
+    // answers questions (the device attributes) at all: the terminal is given back only once
+    // they have come, and the answer to one more asked after the screen is put back (or a while
+    // has passed), so that none reaches the shell and nothing more comes from the terminal.
+    void setAnswersToCome(int answers, bool answering);
     // Input: the bytes that have arrived, without blocking (empty when none).
     std::string read();
 
@@ -70,8 +72,8 @@ class TerminalDevice {
     bool wait(int timeoutMs, bool forOutput, bool forInput = true);
 
     // Job control. The screen as the shell left it: the main screen, the cursor, normal modes.
-    // The answers still to come are read first.
-    void giveBack();
+    // The answers still to come are read first; whether they all came.
+    bool giveBack();
     // Stops the process as a stop key would (its whole process group); returns once it is
     // continued.
     void stopProcess();

@@ -24,6 +24,9 @@ constexpr int keysPerFrame = 2;
 constexpr int waitingKeys = 16;
 // A terminal that answers nothing delays the start by no more than this, in milliseconds.
 constexpr int answerWait = 100;
+// How often a program continued in the background looks whether it has the terminal's
+// foreground, in milliseconds.
+constexpr std::uint32_t foregroundPoll = 50;
 
 } // namespace
 
@@ -59,7 +62,7 @@ TerminalScreen::~TerminalScreen() {
         // Nothing interrupts the end from here on; the device gives the terminal back.
         device_->holdSignals();
         device_->setCutOff(link_.abandon());
-        device_->setAnswersToCome(link_.answersToCome());
+        noteAnswersToCome();
     }
 }
 
@@ -83,11 +86,18 @@ void TerminalScreen::takeTerminal() {
     stale_ = true;
 }
 
+void TerminalScreen::noteAnswersToCome() {
+    const int toCome = link_.answersToCome(ticks());
+    device_->setAnswersToCome(toCome, toCome > 0 || link_.answersKnown());
+}
+
 void TerminalScreen::suspend() {
     if (device_->held()) {
         device_->setCutOff(link_.abandon());
-        device_->setAnswersToCome(link_.answersToCome());
-        device_->giveBack();
+        noteAnswersToCome();
+        if (device_->giveBack()) {
+            link_.allAnswered(ticks());
+        }
     }
     device_->stopProcess();
     // The continue that woke it is this stop's.
@@ -101,8 +111,11 @@ void TerminalScreen::suspend() {
 }
 
 void TerminalScreen::takeAgain() {
-    if (!device_->takeAgain()) {
-        return; // in the background: the terminal stays the shell's
+    // The shell may continue a job before it hands it the terminal: until the program is in the
+    // terminal's foreground, the terminal stays the shell's and nothing is drawn.
+    retakePending_ = !device_->takeAgain();
+    if (retakePending_) {
+        return;
     }
     link_.resynchronize(writer_, ticks());
     encoder_.forget(); // the terminal shows none of the frame
@@ -202,7 +215,7 @@ void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
 }
 
 void TerminalScreen::refresh() {
-    if (!taken_ || !device_->held()) {
+    if (!taken_ || retakePending_ || !device_->held()) {
         return;
     }
     link_.write(writer_);
@@ -224,14 +237,14 @@ void TerminalScreen::refresh() {
         link_.askStatus(writer_, ticks());
     }
     device_->setCutOff(link_.cutOff());
-    device_->setAnswersToCome(link_.answersToCome());
+    noteAnswersToCome();
 }
 
 void TerminalScreen::takeInput() {
     const TerminalDevice::Signals signals = device_->takeSignals();
     if (signals.stop) {
         suspend();
-    } else if (signals.continued) {
+    } else if (signals.continued || retakePending_) {
         takeAgain(); // after a stop it did not see (SIGSTOP): the shell may have drawn over it
     }
     if (signals.resize) {
@@ -288,7 +301,7 @@ void TerminalScreen::takeInput() {
         }
     }
     dropOldKeys();
-    device_->setAnswersToCome(link_.answersToCome());
+    noteAnswersToCome();
     if (suspendRequested_) {
         suspendRequested_ = false;
         suspend();
@@ -358,6 +371,9 @@ void TerminalScreen::waitEvent() {
         }
         if (const auto wakeAt = link_.wakeAt(); wakeAt && stale_) {
             waitUntil(*wakeAt); // a frame waits for a terminal that may not answer
+        }
+        if (retakePending_) {
+            waitUntil(ticks() + foregroundPoll); // no signal says when the shell hands it over
         }
         device_->wait(timeout, link_.writing());
     }

@@ -54,6 +54,9 @@ class TerminalScreen final : public Screen {
     void suspend();
     // Takes the terminal again after a stop, drawing it all anew.
     void takeAgain();
+    // Tells the device what the terminal is still to answer, for when it gives the terminal
+    // back.
+    void noteAnswersToCome();
 
     terminal::ShownWindow* findWindow(std::uintptr_t id);
     // Reads what the terminal and the signals have sent, into pending_.
@@ -88,6 +91,7 @@ class TerminalScreen final : public Screen {
     bool taken_ = false;
     bool synchronizedOutput_ = false; // frames are wrapped in synchronized output (mode 2026)
     bool suspendRequested_ = false;   // Ctrl+Z was typed
+    bool retakePending_ = false;      // continued, but not in the terminal's foreground yet
     bool active_ = true; // the window system activates the program when its first window shows
     bool stale_ = true;  // the terminal does not show the desktop as it is now
     int keyBudget_ = 2;  // key presses the program may still take before its next frame
