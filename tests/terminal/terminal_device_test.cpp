@@ -1,8 +1,11 @@
 // The terminal device on a pseudo-terminal of its own, in a child process: a terminal that
 // cannot be taken (too few descriptors left) is left exactly as it was, its signal dispositions,
-// its modes and the input typed ahead; one that can is given back as it was.
+// its modes and the input typed ahead; one that can is given back as it was. A crash gives the
+// terminal back first and then reaches the handler there was before with the signal's own
+// information (a fault's own address), or ends the process as the signal would have.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,8 +13,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "terminal_device.h"
 
@@ -145,6 +150,162 @@ TEST(TerminalDevice, IsLeftAsItWasWhenItCannotBeTakenAndGivenBackWhenItWas) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << c.name << ": " << (failure.empty() ? "the child ended abnormally" : failure);
     }
+}
+
+// What the handler there was before the device took the terminal saw of a crash: a report for
+// the test, written to descriptor 3 from the handler itself.
+termios gModesBefore{};
+// Where the fault stores: no page is ever mapped there. Read at run time, so that the compiler
+// sees no store to a constant address.
+char* volatile gBadAddress = reinterpret_cast<char*>(0x10);
+
+void RecordCrash(int signal, siginfo_t* info, void*) {
+    termios now{};
+    tcgetattr(STDIN_FILENO, &now);
+    struct Report {
+        int signal, code;
+        void* address;
+        pid_t sender;
+        bool modesBack;
+    } report{signal, info->si_code, info->si_addr, info->si_pid, SameModes(now, gModesBefore)};
+    [[maybe_unused]] ssize_t ignored = write(3, &report, sizeof report);
+    _exit(0);
+}
+
+struct CrashCase {
+    const char* name;
+    bool fault;    // a bad store of the program's own; otherwise SIGSEGV sent to it
+    bool recorded; // the previous handler records it; otherwise the default action ends it
+};
+
+TEST(TerminalDevice, ACrashGivesTheTerminalBackAndReachesWhatHandledItBeforeAsItCame) {
+    const CrashCase cases[] = {
+        {"a fault, to a handler", true, true},
+        {"a signal sent, to a handler", false, true},
+        {"a fault, by default", true, false},
+    };
+    for (const CrashCase& c : cases) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
+        termios before{};
+        tcgetattr(slave, &before);
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(slave, STDIN_FILENO);
+            dup2(slave, STDOUT_FILENO);
+            dup2(report[1], 3);
+            closefrom(4);
+            setenv("TERM", "xterm", 1);
+            tcgetattr(STDIN_FILENO, &gModesBefore);
+            struct sigaction action {};
+            sigemptyset(&action.sa_mask);
+            if (c.recorded) {
+                action.sa_sigaction = RecordCrash;
+                action.sa_flags = SA_SIGINFO;
+            } else {
+                action.sa_handler = SIG_DFL;
+            }
+            sigaction(SIGSEGV, &action, nullptr);
+            rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            std::string whyNot;
+            std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
+            if (!device) {
+                _exit(2);
+            }
+            device->take();
+            if (c.fault) {
+                *static_cast<volatile char*>(gBadAddress) = 1;
+            } else {
+                kill(getpid(), SIGSEGV);
+            }
+            _exit(3); // the crash did not end it
+        }
+        close(report[1]);
+        close(slave);
+        struct {
+            int signal, code;
+            void* address;
+            pid_t sender;
+            bool modesBack;
+        } seen{};
+        const ssize_t got = read(report[0], &seen, sizeof seen);
+        int status = 0;
+        waitpid(child, &status, 0);
+        // What the device wrote to the terminal (a few bytes, in the pseudo-terminal's buffer).
+        std::string written;
+        char buffer[4096];
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+            written.append(buffer, std::size_t(n));
+        }
+        termios after{};
+        tcgetattr(master, &after);
+        close(report[0]);
+        close(master);
+        if (c.recorded) {
+            ASSERT_EQ(got, ssize_t(sizeof seen)) << c.name << ": the previous handler saw nothing";
+            EXPECT_EQ(seen.signal, SIGSEGV) << c.name;
+            EXPECT_TRUE(seen.modesBack) << c.name << ": the terminal's modes were not back first";
+            if (c.fault) {
+                EXPECT_EQ(seen.code, SEGV_MAPERR) << c.name;
+                EXPECT_EQ(seen.address, static_cast<void*>(gBadAddress))
+                    << c.name << ": not the fault's own address";
+            } else {
+                EXPECT_EQ(seen.code, SI_USER) << c.name;
+                EXPECT_EQ(seen.sender, child) << c.name;
+            }
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV)
+                << c.name << ": not ended by the signal";
+            EXPECT_TRUE(SameModes(after, before)) << c.name << ": the terminal's modes";
+        }
+        EXPECT_NE(written.find("\x1b[?1049l"), std::string::npos)
+            << c.name << ": the screen was not put back";
+    }
+}
+
+TEST(TerminalDevice, ACloseSignalASecondAfterOneNotObeyedEndsTheProgramAtOnce) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
+    termios before{};
+    tcgetattr(slave, &before);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        closefrom(3);
+        setenv("TERM", "xterm", 1);
+        std::string whyNot;
+        std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
+        if (!device) {
+            _exit(2);
+        }
+        device->take();
+        kill(getpid(), SIGTERM);
+        kill(getpid(), SIGTERM); // at once: the first is on its way to the program
+        if (!device->takeSignals().close) {
+            _exit(4);
+        }
+        // The program is stuck and does not obey; a second later another comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        kill(getpid(), SIGTERM);
+        _exit(3); // the second did not end it
+    }
+    close(slave);
+    int status = 0;
+    waitpid(child, &status, 0);
+    termios after{};
+    tcgetattr(master, &after);
+    close(master);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << "not ended by the signal: " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_TRUE(SameModes(after, before)) << "the terminal's modes";
 }
 
 } // namespace
