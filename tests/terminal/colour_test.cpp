@@ -83,6 +83,63 @@ TEST(TerminalColourMode, IsChosenFromTheEvidenceInItsOrder) {
         << chooseColourMode(wrong).warning;
 }
 
+// What the terminal answered, and the mode it should give with the environment it came with.
+struct AnswerCase {
+    const char* name;
+    ColourAnswers answers;
+    const char* colorterm;
+    const char* term;
+    int terminfoColours;
+    const char* screenWindow;
+    const char* override;
+    ColourMode expected;
+};
+
+TEST(TerminalColourMode, TheTerminalsAnswersAreBelievedOverTheEnvironment) {
+    constexpr auto T = ColourMode::TrueColour, P256 = ColourMode::Palette256,
+                   P16 = ColourMode::Palette16;
+    auto direct = [] { return ColourAnswers{true, false, std::nullopt, false}; };
+    auto rounded = [] { return ColourAnswers{false, true, std::nullopt, true}; };
+    auto withColours = [](int colours, bool entry255) {
+        return ColourAnswers{false, false, colours, entry255};
+    };
+    const AnswerCase cases[] = {
+        {"kitty: setrgbf", direct(), "truecolor", "xterm-kitty", 256, "", "", T},
+        {"xterm over ssh: a 24-bit colour read back", direct(), "", "xterm", 8, "", "", T},
+        {"mlterm: 256 and the colour kept", direct(), "", "mlterm", 8, "", "", T},
+        {"rounded to the palette", rounded(), "truecolor", "xterm-direct", 16777216, "", "", P256},
+        {"alacritty: entry 255 and COLORTERM", withColours(0, true), "truecolor", "alacritty", 256,
+         "", "", T},
+        {"entry 255 with TERM=xterm", withColours(0, true), "", "xterm", 8, "", "", P256},
+        {"colors 256", withColours(256, false), "", "vt100", 8, "", "", P256},
+        {"colors 8 whatever COLORTERM says", withColours(8, false), "truecolor", "xterm-256color",
+         256, "", "", P16},
+        {"in GNU screen with entry 255", withColours(0, true), "truecolor", "screen", 8, "1.pts",
+         "", P256},
+        {"the user's word first", direct(), "truecolor", "xterm-kitty", 256, "", "16", P16},
+        {"nothing answered: the environment", ColourAnswers{}, "", "xterm", 8, "", "", P16},
+    };
+    for (const AnswerCase& c : cases) {
+        ColourEvidence e;
+        e.answers = c.answers;
+        if (c.answers.colours == 0) {
+            e.answers.colours.reset();
+        }
+        e.colorterm = c.colorterm;
+        e.term = c.term;
+        e.terminfo = TerminfoColours{c.terminfoColours, c.terminfoColours > 256};
+        e.screenWindow = c.screenWindow;
+        e.override = c.override;
+        const ColourChoice choice = chooseColourMode(e);
+        EXPECT_EQ(choice.mode, c.expected) << c.name << " (" << choice.reason << ")";
+    }
+    ColourEvidence console;
+    console.term = "linux";
+    EXPECT_FALSE(asksColours(console)) << "the Linux console prints what it does not know";
+    console.term = "xterm";
+    EXPECT_TRUE(asksColours(console));
+}
+
 TEST(TerminalColour, ThePalettesColoursAreXtermsDefaultsCubeAndGreyRamp) {
     EXPECT_EQ(paletteColour(0), 0x000000u);
     EXPECT_EQ(paletteColour(9), 0xFF0000u);

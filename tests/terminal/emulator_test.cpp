@@ -194,7 +194,7 @@ const std::vector<std::string> kXtermOptions = {
 
 INSTANTIATE_TEST_SUITE_P(
     , EmulatorTest,
-    ::testing::Values(Emulator{"xterm", "xterm", kXtermOptions, {"-e"}, Expect::Palette},
+    ::testing::Values(Emulator{"xterm", "xterm", kXtermOptions, {"-e"}, Expect::TrueColour},
                       Emulator{"kitty",
                                "kitty",
                                {"--config", "NONE", "-o", "linux_display_server=x11", "-o",

@@ -1,9 +1,11 @@
-// The choice of colour mode. In order: the user's override; GNU screen (STY, or a TERM of
-// screen outside tmux), which cannot parse 24-bit colour sequences whatever the terminal around
-// it can, gets 256; COLORTERM truecolor or 24bit; the terminfo entry's RGB or Tc flag; 256
-// colours where the entry says so, inside tmux (which always takes them) and in xterm (which
-// always has them, whatever TERM says); 16 where the entry says fewer, or TERM is the Linux
-// console; 256 otherwise.
+// The choice of colour mode. In order: the user's override; what the terminal answered (24-bit
+// where it takes 24-bit colour, 256 where it rounds a 24-bit colour to its palette or has 256
+// entries, unless the environment below says 24-bit, and 16 where it has fewer); GNU screen
+// (STY, or a TERM of screen outside tmux), which cannot parse 24-bit colour sequences whatever
+// the terminal around it can, gets 256; COLORTERM truecolor or 24bit; the terminfo entry's RGB
+// or Tc flag; 256 colours where the entry says so, inside tmux (which always takes them) and in
+// xterm (which always has them, whatever TERM says); 16 where the entry says fewer, or TERM is
+// the Linux console; 256 otherwise.
 #include "colour_mode.h"
 
 #include <cstdlib>
@@ -79,6 +81,27 @@ ColourChoice chooseColourMode(const ColourEvidence& e) {
         choice.reason = std::move(reason);
         return choice;
     };
+    const bool environmentSays24Bit =
+        !inScreen && (e.colorterm == "truecolor" || e.colorterm == "24bit" ||
+                      (e.terminfo && e.terminfo->directRgb));
+    const ColourAnswers& a = e.answers;
+    if (a.direct) {
+        return decided(ColourMode::TrueColour, "the terminal says it takes 24-bit colour");
+    }
+    if (a.rounded) {
+        return decided(ColourMode::Palette256,
+                       "the terminal rounds a 24-bit colour to an entry of its palette");
+    }
+    if ((a.colours && *a.colours >= 256) || a.entry255) {
+        return environmentSays24Bit
+                   ? decided(ColourMode::TrueColour,
+                             "the terminal has a palette of 256 and the environment says 24-bit")
+                   : decided(ColourMode::Palette256, "the terminal has a palette of 256");
+    }
+    if (a.colours && *a.colours > 0) {
+        return decided(ColourMode::Palette16,
+                       "the terminal says it has " + std::to_string(*a.colours) + " colours");
+    }
     if (inScreen) {
         return decided(ColourMode::Palette256,
                        "GNU screen takes no 24-bit colour (it converts 256 for its terminal)");
@@ -107,6 +130,10 @@ ColourChoice chooseColourMode(const ColourEvidence& e) {
                                                std::to_string(e.terminfo->colours) + " colours");
     }
     return decided(ColourMode::Palette256, "nothing says more or fewer");
+}
+
+bool asksColours(const ColourEvidence& evidence) {
+    return evidence.term != "linux";
 }
 
 ColourEvidence gatherColourEvidence() {

@@ -1,11 +1,13 @@
-// Which colours to send: decided from what the environment and the terminal's description say
-// about the terminal, in a fixed order, with the user's word first.
+// Which colours to send: decided from what the terminal says of itself when asked, then from
+// what the environment and the terminal's description say about it, in a fixed order, with the
+// user's word first.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "colour.h"
+#include "terminal_query.h"
 
 namespace standin::terminal {
 
@@ -28,7 +30,12 @@ struct ColourEvidence {
     std::string tmux;                        // TMUX: inside tmux
     std::string xtermVersion;                // XTERM_VERSION: xterm itself
     std::optional<TerminfoColours> terminfo; // none where TERM has no entry
+    ColourAnswers answers;                   // what the terminal said when asked
 };
+
+// Whether the terminal is asked of its colours: not the Linux console, which prints what it
+// does not know and whose colours are known.
+bool asksColours(const ColourEvidence& evidence);
 
 struct ColourChoice {
     ColourMode mode = ColourMode::Palette256;

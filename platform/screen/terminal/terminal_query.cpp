@@ -1,5 +1,7 @@
-// The start-up questions to the terminal and the reading of its answers: "CSI ? 2026 ; Ps $ y"
-// (DECRPM), "CSI row ; column R" (CPR) and "CSI ? ... c" (DA1).
+// The start-up questions to the terminal and the reading of its answers: "CSI row ; column R"
+// (CPR), "DCS 1 + r name = value ST" and "DCS 0 + r name ST" (XTGETTCAP), "DCS 1 $ r ... m ST"
+// (DECRQSS of SGR), "OSC 4 ; 255 ; rgb:... ST" (OSC 4), "CSI ? 2026 ; Ps $ y" (DECRPM) and
+// "CSI ? ... c" (DA1).
 #include "terminal_query.h"
 
 #include <vector>
@@ -9,33 +11,122 @@
 namespace standin::terminal {
 namespace {
 
-// A complete CSI sequence at `at`: its parameter and intermediate bytes and its final byte, and
-// where it ends; none where there is none.
+// The 24-bit colour set and read back: far from every palette entry, so that a terminal that
+// rounds colours to the palette says so.
+constexpr char probeColour[] = "38;2;123;45;67";
+
+// A complete control sequence or string at `at`: its kind ('[', 'P' or ']'), its body, a CSI
+// sequence's final byte, and where it ends; none where there is none.
 struct Sequence {
+    char kind = 0;
     std::string_view body;
     char final = 0;
     std::size_t end = 0;
 };
 
 std::optional<Sequence> sequenceAt(std::string_view text, std::size_t at) {
-    if (at + 1 >= text.size() || text[at] != '\x1b' || text[at + 1] != '[') {
+    if (at + 1 >= text.size() || text[at] != '\x1b') {
         return std::nullopt;
     }
-    const Scanned csi = scanCsi(text.substr(at), text.size());
-    if (csi.state != Scanned::Complete) {
+    const char kind = text[at + 1];
+    if (kind != '[' && kind != 'P' && kind != ']') {
         return std::nullopt;
     }
-    return Sequence{csi.body, csi.final, at + csi.length};
+    const Scanned s = kind == '[' ? scanCsi(text.substr(at), text.size())
+                                  : scanControlString(text.substr(at), text.size());
+    if (s.state != Scanned::Complete) {
+        return std::nullopt;
+    }
+    return Sequence{kind, s.body, s.final, at + s.length};
 }
 
 bool isAttributes(const Sequence& s) {
-    return s.final == 'c' && !s.body.empty() && s.body[0] == '?';
+    return s.kind == '[' && s.final == 'c' && s.body.starts_with('?');
+}
+
+std::string hex(std::string_view text) {
+    constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+    return out;
+}
+
+std::string unhex(std::string_view digits) {
+    std::string out;
+    auto value = [](char c) {
+        return c >= '0' && c <= '9'                     ? c - '0'
+               : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                        : -1;
+    };
+    for (std::size_t k = 0; k + 1 < digits.size(); k += 2) {
+        const int high = value(digits[k]), low = value(digits[k + 1]);
+        if (high < 0 || low < 0) {
+            return out;
+        }
+        out += char(high << 4 | low);
+    }
+    return out;
+}
+
+// XTGETTCAP's answer for one name: "1+r" name [= value], or "0+r" name for one it does not
+// know.
+void readCapability(std::string_view body, ColourAnswers& colours) {
+    if (!body.starts_with("1+r")) {
+        return;
+    }
+    body.remove_prefix(3);
+    const std::size_t equals = body.find('=');
+    const std::string name = unhex(body.substr(0, equals));
+    const std::string value =
+        equals == std::string_view::npos ? "" : unhex(body.substr(equals + 1));
+    if (name == "RGB" || name == "setrgbf") {
+        colours.direct = true;
+    } else if (name == "colors" && !value.empty()) {
+        colours.colours = sequenceParameters(value)[0];
+    }
+}
+
+// DECRQSS's answer of the colours set: "1$r" and the SGR parameters, with ';' or ':' between.
+void readRenditionReport(std::string_view body, ColourAnswers& colours) {
+    if (!body.starts_with("1$r")) {
+        return;
+    }
+    std::vector<int> parameters;
+    for (std::string_view rest = body.substr(3); !rest.empty();) {
+        const std::size_t end = rest.find_first_of(";:m");
+        parameters.push_back(sequenceParameters(rest.substr(0, end))[0]);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (end != std::string_view::npos && rest.empty()) {
+            break;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < parameters.size(); ++k) {
+        if (parameters[k] == 38 && parameters[k + 1] == 5) {
+            colours.rounded = true;
+            return;
+        }
+    }
+    // Read back as set, or kept and not reported (as mlterm does with colours no palette entry
+    // is near).
+    colours.direct = true;
 }
 
 } // namespace
 
-std::string terminalQuestions() {
-    return "\x1b[2;1H\u2580\x1b[6n\x1b[?2026$p\x1b[c";
+std::string terminalQuestions(bool askColours) {
+    std::string questions = "\x1b[2;1H\u2580\x1b[6n";
+    if (askColours) {
+        // One name at a time: xterm stops at the first it does not know.
+        for (const char* name : {"RGB", "setrgbf", "colors"}) {
+            questions += "\x1bP+q" + hex(name) + "\x1b\\";
+        }
+        questions += std::string("\x1b[") + probeColour + "m\x1bP$qm\x1b\\\x1b[0m";
+        questions += "\x1b]4;255;?\x1b\\";
+    }
+    return questions + "\x1b[?2026$p\x1b[c";
 }
 
 bool allAnswered(std::string_view arrived) {
@@ -60,7 +151,12 @@ TerminalAnswers takeAnswers(std::string& arrived) {
             continue;
         }
         const std::string_view body = s->body;
-        if (s->final == 'y' && body.starts_with("?2026;") && body.ends_with("$")) {
+        if (s->kind == 'P') {
+            readCapability(body, answers.colours);
+            readRenditionReport(body, answers.colours);
+        } else if (s->kind == ']') {
+            answers.colours.entry255 = answers.colours.entry255 || body.starts_with("4;255;");
+        } else if (s->final == 'y' && body.starts_with("?2026;") && body.ends_with("$")) {
             const int state = sequenceParameters(body.substr(1))[1];
             answers.synchronizedOutput =
                 state == 1 || state == 2; // set or reset: it knows the mode

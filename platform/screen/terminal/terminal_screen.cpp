@@ -38,21 +38,24 @@ std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
     if (!TerminalDevice::available(whyNot)) {
         return nullptr;
     }
-    // Said while the terminal is still the shell's, so that it stays readable.
-    const ColourChoice colours = chooseColourMode(gatherColourEvidence());
-    if (!colours.warning.empty()) {
-        std::fprintf(stderr, "%s\n", colours.warning.c_str());
+    ColourEvidence colours = gatherColourEvidence();
+    // Said while the terminal is still the shell's, so that it stays readable; the colours are
+    // chosen once the terminal has been asked.
+    const std::string warning = chooseColourMode(colours).warning;
+    if (!warning.empty()) {
+        std::fprintf(stderr, "%s\n", warning.c_str());
     }
     std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
     if (!device) {
         return nullptr;
     }
-    return std::make_unique<TerminalScreen>(std::move(device), colours.mode);
+    return std::make_unique<TerminalScreen>(std::move(device), std::move(colours));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMode colours)
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourEvidence colours)
     : device_(std::move(device)),
-      manager_([this](const RECT& client) { return fitToCells(client); }), encoder_(colours) {
+      manager_([this](const RECT& client) { return fitToCells(client); }),
+      encoder_(ColourMode::Palette256), colours_(std::move(colours)) {
     writer_ = [this](const char* data, std::size_t size) { return device_->write(data, size); };
     readSize(false);
 }
@@ -72,11 +75,13 @@ void TerminalScreen::takeTerminal() {
     }
     taken_ = true;
     device_->take();
-    earlyInput_ = device_->ask(terminalQuestions(), allAnswered, answerWait);
+    earlyInput_ = device_->ask(terminalQuestions(asksColours(colours_)), allAnswered, answerWait);
     // A terminal that answered at once is paced by its answers from the first frame; one whose
     // answer comes later, from then on.
     link_ = FrameLink(allAnswered(earlyInput_), ticks());
     const TerminalAnswers answers = takeAnswers(earlyInput_);
+    colours_.answers = answers.colours;
+    encoder_ = Encoder(chooseColourMode(colours_).mode);
     synchronizedOutput_ = answers.synchronizedOutput;
     device_->setSynchronizedOutput(synchronizedOutput_);
     if (answers.blockColumns && *answers.blockColumns > 1) {

@@ -13,6 +13,7 @@
 
 #include "screen/screen.h"
 #include "window_manager.h"
+#include "colour_mode.h"
 #include "compose.h"
 #include "encoder.h"
 #include "frame_link.h"
@@ -24,7 +25,9 @@ namespace standin {
 
 class TerminalScreen final : public Screen {
   public:
-    TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device, terminal::ColourMode colours);
+    // The colours are chosen from `colours` and what the terminal answers when it is taken.
+    TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device,
+                   terminal::ColourEvidence colours);
     ~TerminalScreen() override;
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -81,6 +84,7 @@ class TerminalScreen final : public Screen {
     terminal::Composer composer_;
     terminal::Encoder encoder_;
     terminal::InputDecoder decoder_;
+    terminal::ColourEvidence colours_;
     terminal::CellGrid grid_;
     std::vector<terminal::ShownWindow> windows_;
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
