@@ -24,6 +24,8 @@ std::string Name(ColourMode mode) {
         return "256 colours";
     case ColourMode::Palette16:
         return "16 colours";
+    case ColourMode::LinuxConsole:
+        return "the Linux console's 16";
     }
     return "?";
 }
@@ -39,7 +41,8 @@ std::string Describe(const EntryMix& mix) {
            std::to_string(mix.share) + "/16";
 }
 
-constexpr ColourMode kPaletteModes[] = {ColourMode::Palette256, ColourMode::Palette16};
+constexpr ColourMode kPaletteModes[] = {ColourMode::Palette256, ColourMode::Palette16,
+                                        ColourMode::LinuxConsole};
 
 // Every colour of a grid of 16 levels a channel, twice over: first into the empty cache, then
 // with the cache full of them.

@@ -44,7 +44,7 @@ struct ModeCase {
 
 TEST(TerminalColourMode, IsChosenFromTheEvidenceInItsOrder) {
     constexpr auto T = ColourMode::TrueColour, P256 = ColourMode::Palette256,
-                   P16 = ColourMode::Palette16;
+                   P16 = ColourMode::Palette16, Console = ColourMode::LinuxConsole;
     const char* const tmux = "/tmp/tmux-0/default,1,0";
     const ModeCase cases[] = {
         {"nothing known", "", "", "", "", "", "", kNoEntry, false, P256},
@@ -61,8 +61,10 @@ TEST(TerminalColourMode, IsChosenFromTheEvidenceInItsOrder) {
         {"tmux, whose TERM is screen", "", "", "screen", "", tmux, "", 8, false, P256},
         {"tmux with COLORTERM", "", "truecolor", "tmux-256color", "", tmux, "", 256, false, T},
         {"xterm with TERM=xterm", "", "", "xterm", "", "", "XTerm(379)", 8, false, P256},
-        {"the Linux console", "", "", "linux", "", "", "", 8, false, P16},
-        {"the Linux console without terminfo", "", "", "linux", "", "", "", kNoEntry, false, P16},
+        {"the Linux console", "", "", "linux", "", "", "", 8, false, Console},
+        {"the Linux console without terminfo", "", "", "linux", "", "", "", kNoEntry, false,
+         Console},
+        {"the override: 16 on the Linux console", "16", "", "linux", "", "", "", 8, false, Console},
         {"an entry of 8 colours", "", "", "vt340", "", "", "", 8, false, P16},
         {"an entry of 16 colours", "", "", "rxvt", "", "", "", 16, false, P16},
         {"the override: 16", "16", "truecolor", "", "", "", "", kNoEntry, false, P16},

@@ -6,6 +6,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "encoder.h"
@@ -178,6 +179,109 @@ TEST(Encoder, OnlyWhatChangedIsSentAndEachColourOnce) {
     encoder.encode(grid, two);
     EXPECT_EQ(Count(two, "H"), 1) << two;
     EXPECT_EQ(Count(two, "48;2;0;0;0"), 1) << "the colour set again for the second cell: " << two;
+}
+
+// The Linux console's rules for colours, as its driver follows them: SGR 30-37 and 40-47 set
+// the eight colours, 1 and 22 turn bold on and off, and a character drawn with bold on shows its
+// foreground's bright form; 90-97 turn bold on as well and stay so, 100-107 give the normal
+// backgrounds, and blinking makes a background bright. The encoder sends neither of those.
+::testing::AssertionResult KeepsToTheConsolesColours(const std::string& bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;:", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm') {
+            continue;
+        }
+        const std::string parameters = bytes.substr(at + 2, end - at - 2);
+        std::size_t from = 0;
+        while (from <= parameters.size()) {
+            const std::size_t to = std::min(parameters.find(';', from), parameters.size());
+            const int p = std::atoi(parameters.substr(from, to - from).c_str());
+            const bool allowed = p == 0 || p == 1 || p == 22 || (p >= 30 && p <= 37) || p == 39 ||
+                                 (p >= 40 && p <= 47) || p == 49;
+            if (!allowed) {
+                return ::testing::AssertionFailure()
+                       << "SGR " << p << " in \\e[" << parameters << "m";
+            }
+            from = to + 1;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The 16 colours the console shows for a cell libvterm read: the foreground's bright form
+// where the cell was drawn bold.
+Colour ConsoleColour(const VTermColor& colour, bool foreground, bool bold) {
+    const Colour read = Emulator::Of(colour, foreground);
+    return read != defaultColour && foreground && bold ? read + 8 : read;
+}
+
+// What the console should show of two half-cells: both as they are, but of two bright ones the
+// lower in its normal form.
+void ExpectedOnTheConsole(Colour& top, Colour& bottom) {
+    auto bright = [](Colour c) { return c != defaultColour && (c & 0xF) >= 8; };
+    if (top != bottom && bright(top) && bright(bottom)) {
+        bottom -= 8;
+    }
+}
+
+TEST(Encoder, OnTheLinuxConsoleEachCellShowsItsColoursByTheConsolesRules) {
+    std::mt19937 random(16);
+    for (int run = 0; run < 20; ++run) {
+        const int columns = 1 + int(random() % 30), rows = 1 + int(random() % 8);
+        VTerm* vt = vterm_new(rows, columns);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
+        VTermState* state = vterm_obtain_state(vt);
+        Encoder encoder(ColourMode::LinuxConsole);
+        CellGrid grid(columns, rows);
+        for (int frame = 0; frame < 40; ++frame) {
+            const int changes = frame % 10 == 0 ? columns * rows * 2 : int(random() % 12);
+            const char32_t glyphs[] = {U' ', upperHalf, lowerHalf, fullBlock, U'a'};
+            for (int i = 0; i < changes; ++i) {
+                Cell& cell =
+                    grid.at(int(random() % unsigned(columns)), int(random() % unsigned(rows)));
+                cell.glyph = glyphs[random() % std::size(glyphs)];
+                auto colour = [&] {
+                    return random() % 5 == 0 ? defaultColour : paletteFlag | Colour(random() % 16);
+                };
+                cell.foreground = cell.glyph == U'a' ? defaultColour : colour();
+                cell.background = cell.glyph == U'a' ? defaultColour : colour();
+            }
+            std::string bytes;
+            encoder.encode(grid, bytes);
+            ASSERT_TRUE(KeepsToTheConsolesColours(bytes)) << "frame " << frame;
+            vterm_input_write(vt, bytes.data(), bytes.size());
+            VTermValue bold{};
+            vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &bold);
+            ASSERT_FALSE(bold.boolean) << "bold left on after frame " << frame;
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column) {
+                    VTermScreenCell shown;
+                    vterm_screen_get_cell(screen, VTermPos{row, column}, &shown);
+                    const Cell& cell = grid.at(column, row);
+                    Colour top = 0, bottom = 0;
+                    if (!cell.halves(top, bottom)) {
+                        EXPECT_EQ(char32_t(shown.chars[0]), cell.glyph);
+                        EXPECT_FALSE(shown.attrs.bold) << "text drawn bold";
+                        continue;
+                    }
+                    ExpectedOnTheConsole(top, bottom);
+                    const Cell seen{shown.chars[0] ? char32_t(shown.chars[0]) : U' ',
+                                    ConsoleColour(shown.fg, true, shown.attrs.bold),
+                                    ConsoleColour(shown.bg, false, false)};
+                    Colour seenTop = 0, seenBottom = 0;
+                    ASSERT_TRUE(seen.halves(seenTop, seenBottom));
+                    ASSERT_TRUE(seenTop == top && seenBottom == bottom)
+                        << columns << "x" << rows << ", frame " << frame << ", column " << column
+                        << ", row " << row << ": shows " << std::hex << seenTop << " over "
+                        << seenBottom << ", expected " << top << " over " << bottom;
+                }
+            }
+        }
+        vterm_free(vt);
+    }
 }
 
 } // namespace

@@ -10,14 +10,20 @@ namespace standin::terminal {
 namespace {
 
 constexpr int cubeLevels[6] = {0, 95, 135, 175, 215, 255};
-constexpr std::uint32_t basicColours[16] = {
+constexpr std::uint32_t xtermColours[16] = {
     0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
     0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
+// The Linux console's colours at boot (the VGA text palette).
+constexpr std::uint32_t consoleColours[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
 constexpr std::uint32_t entryColour(int index) {
     if (index < 16) {
-        return basicColours[index];
+        return xtermColours[index];
     }
     if (index >= 232) {
         const std::uint32_t grey = std::uint32_t(8 + 10 * (index - 232));
@@ -77,20 +83,20 @@ float choiceDistance(const Lab& x, const Lab& y) {
 
 struct PaletteLab {
     std::array<Lab, 256> entries;
-    PaletteLab() {
+    explicit PaletteLab(ColourMode mode) {
         for (int index = 0; index < 256; ++index) {
-            entries[std::size_t(index)] = toLab(entryColour(index));
+            entries[std::size_t(index)] = toLab(paletteColour(index, mode));
         }
     }
 };
-const PaletteLab& paletteLab() {
-    static const PaletteLab palette;
-    return palette;
+const PaletteLab& paletteLab(ColourMode mode) {
+    static const PaletteLab xterm(ColourMode::Palette256), console(ColourMode::LinuxConsole);
+    return mode == ColourMode::LinuxConsole ? console : xterm;
 }
 
-int nearestIn(std::uint32_t rgb, int first, int end) {
+int nearestIn(std::uint32_t rgb, int first, int end, ColourMode mode) {
     const Lab colour = toLab(rgb);
-    const PaletteLab& palette = paletteLab();
+    const PaletteLab& palette = paletteLab(mode);
     int best = first;
     float bestDistance = choiceDistance(colour, palette.entries[std::size_t(first)]);
     for (int index = first + 1; index < end; ++index) {
@@ -107,20 +113,20 @@ int nearestIn(std::uint32_t rgb, int first, int end) {
 
 EntryMix paletteMix(std::uint32_t rgb, ColourMode mode) {
     rgb &= 0xFFFFFF;
-    const bool basic = mode == ColourMode::Palette16;
+    const bool basic = basicColours(mode);
     const int first = basic ? 0 : 16, end = basic ? 16 : 256;
-    const int nearest = nearestIn(rgb, first, end);
+    const int nearest = nearestIn(rgb, first, end, mode);
     EntryMix mix{std::uint8_t(nearest), std::uint8_t(nearest), 0};
     // Of the other entries, the one whose mix with the nearest comes nearest the target, with
     // the share that brings the mix of light nearest it.
-    const Linear target = toLinear(rgb), near = toLinear(paletteColour(nearest));
+    const Linear target = toLinear(rgb), near = toLinear(paletteColour(nearest, mode));
     const Lab targetLab = toLab(rgb);
-    const PaletteLab& palette = paletteLab();
+    const PaletteLab& palette = paletteLab(mode);
     float bestDistance = choiceDistance(targetLab, palette.entries[std::size_t(nearest)]);
     int other = nearest, share = 0;
     constexpr float spreadWeight = 0.1f;
     for (int index = first; index < end; ++index) {
-        const Linear far = toLinear(paletteColour(index));
+        const Linear far = toLinear(paletteColour(index, mode));
         const float dr = far.r - near.r, dg = far.g - near.g, db = far.b - near.b;
         const float length = dr * dr + dg * dg + db * db;
         if (index == nearest || length <= 0) {
@@ -154,6 +160,12 @@ EntryMix paletteMix(std::uint32_t rgb, ColourMode mode) {
 
 std::uint32_t paletteColour(int index) {
     return entryColour(index & 0xFF);
+}
+
+std::uint32_t paletteColour(int index, ColourMode mode) {
+    index &= 0xFF;
+    return mode == ColourMode::LinuxConsole && index < 16 ? consoleColours[index]
+                                                          : entryColour(index);
 }
 
 float perceptualDifference(std::uint32_t rgb, std::uint32_t other) {

@@ -9,8 +9,16 @@ namespace standin::terminal {
 enum class ColourMode {
     TrueColour, // 24-bit colour
     Palette256, // the 256-colour palette: its 6x6x6 cube and its grey ramp
-    Palette16,  // the 8 colours and their bright forms (SGR 30-37, 90-97)
+    Palette16,  // the 8 colours and their bright forms (SGR 30-37, 90-97; 40-47, 100-107)
+    // The Linux console's 16: 8 backgrounds (SGR 40-47), and 16 foregrounds, the bright ones
+    // with bold (SGR 1 and 30-37), in the console's own colours.
+    LinuxConsole,
 };
+
+// Whether the mode is one of the 16 basic colours, and the number of entries of its palette.
+inline bool basicColours(ColourMode mode) {
+    return mode == ColourMode::Palette16 || mode == ColourMode::LinuxConsole;
+}
 
 // A colour for the terminal: 0x00RRGGBB in 24-bit mode, paletteFlag | index in the palette
 // modes, or defaultColour, the terminal's own foreground or background.
@@ -29,7 +37,7 @@ struct EntryMix {
 // The mix that comes nearest 0x00RRGGBB: between the nearest entry (`first`) and the one
 // nearest to the colour on the far side of it, of the 256-colour palette's entries 16..255 (the
 // first 16 are left out, since terminals let the user change them) or the basic 16 (taken as
-// xterm's default colours).
+// xterm's default colours, or the Linux console's).
 EntryMix paletteMix(std::uint32_t rgb, ColourMode mode);
 // The entry that half-cell (x, y) shows of a mix: an ordered 4x4 pattern, fixed on the screen
 // so that what stands still looks still.
@@ -41,6 +49,9 @@ inline int entryAt(const EntryMix& mix, int x, int y) {
 // The palette entry's colour as 0x00RRGGBB: xterm's defaults for 0..15, then the cube and the
 // greys.
 std::uint32_t paletteColour(int index);
+// The entry's colour in the palette of `mode`: as paletteColour, but for the Linux console's
+// own 16.
+std::uint32_t paletteColour(int index, ColourMode mode);
 
 // The difference two colours make to the eye: the distance in the OKLab colour space, times 100
 // (about 1 is a just noticeable difference).

@@ -5,7 +5,7 @@
 // the terminal around it can, gets 256; COLORTERM truecolor or 24bit; the terminfo entry's RGB
 // or Tc flag; 256 colours where the entry says so, inside tmux (which always takes them) and in
 // xterm (which always has them, whatever TERM says); 16 where the entry says fewer, or TERM is
-// the Linux console; 256 otherwise.
+// the Linux console (whose 16 are its own); 256 otherwise.
 #include "colour_mode.h"
 
 #include <cstdlib>
@@ -57,6 +57,9 @@ std::optional<TerminfoColours> readTerminfo(const std::string& term) {
 
 ColourChoice chooseColourMode(const ColourEvidence& e) {
     ColourChoice choice;
+    // The 16 colours as the terminal takes them: the Linux console has bright foregrounds by
+    // bold alone, and no bright backgrounds.
+    const ColourMode sixteen = e.term == "linux" ? ColourMode::LinuxConsole : ColourMode::Palette16;
     if (!e.override.empty()) {
         if (e.override == "24bit" || e.override == "truecolor") {
             return {ColourMode::TrueColour, std::string(colourOverrideVariable) + " asks for it",
@@ -67,8 +70,7 @@ ColourChoice chooseColourMode(const ColourEvidence& e) {
                     ""};
         }
         if (e.override == "16") {
-            return {ColourMode::Palette16, std::string(colourOverrideVariable) + " asks for it",
-                    ""};
+            return {sixteen, std::string(colourOverrideVariable) + " asks for it", ""};
         }
         choice.warning = std::string(colourOverrideVariable) + "=" + e.override +
                          " names no colour mode (24bit, 256 or 16); deciding from the terminal";
@@ -99,7 +101,7 @@ ColourChoice chooseColourMode(const ColourEvidence& e) {
                    : decided(ColourMode::Palette256, "the terminal has a palette of 256");
     }
     if (a.colours && *a.colours > 0) {
-        return decided(ColourMode::Palette16,
+        return decided(sixteen,
                        "the terminal says it has " + std::to_string(*a.colours) + " colours");
     }
     if (inScreen) {
@@ -124,10 +126,10 @@ ColourChoice chooseColourMode(const ColourEvidence& e) {
         return decided(ColourMode::Palette256, "xterm has 256 colours");
     }
     if (e.term == "linux" || fewColours) {
-        return decided(ColourMode::Palette16,
-                       e.term == "linux" ? "the Linux console"
-                                         : "the terminfo entry of " + e.term + " has " +
-                                               std::to_string(e.terminfo->colours) + " colours");
+        return decided(sixteen, e.term == "linux"
+                                    ? "the Linux console"
+                                    : "the terminfo entry of " + e.term + " has " +
+                                          std::to_string(e.terminfo->colours) + " colours");
     }
     return decided(ColourMode::Palette256, "nothing says more or fewer");
 }

@@ -70,6 +70,9 @@ Cell Encoder::cheapestForm(const Cell& cell) const {
     if (!cell.halves(top, bottom)) {
         return cell;
     }
+    if (mode_ == ColourMode::LinuxConsole) {
+        return consoleForm(top, bottom);
+    }
     const Cell first = pixelCell(top, bottom);
     if (top == defaultColour || bottom == defaultColour) {
         return first;
@@ -86,6 +89,39 @@ Cell Encoder::cheapestForm(const Cell& cell) const {
     return secondCost < firstCost ? second : first;
 }
 
+// On the Linux console a background is one of the 8 normal colours, and a bright colour shows
+// only as a foreground: two pixels of one bright colour as a full block, a bright one with
+// another as the half block whose foreground it is, and of two bright ones the lower is drawn
+// as its normal form.
+Cell Encoder::consoleForm(Colour top, Colour bottom) const {
+    auto bright = [](Colour c) { return c != defaultColour && (c & 0xF) >= 8; };
+    auto normal = [](Colour c) { return paletteFlag | ((c & 0xF) - 8); };
+    if (top == bottom) {
+        if (!bright(top)) {
+            return {U' ', defaultColour, top};
+        }
+        return blocks_ ? Cell{fullBlock, top, defaultColour}
+                       : Cell{U' ', defaultColour, normal(top)};
+    }
+    const Cell upper = pixelCell(top, bottom);
+    if (top == defaultColour || bottom == defaultColour) {
+        return upper; // the default half is the background
+    }
+    const Cell lower{lowerHalf, bottom, top};
+    if (!bright(bottom) && !bright(top)) {
+        const int upperCost = int(pen_.needsForeground(upper)) + int(pen_.needsBackground(upper));
+        const int lowerCost = int(pen_.needsForeground(lower)) + int(pen_.needsBackground(lower));
+        return lowerCost < upperCost ? lower : upper;
+    }
+    if (!bright(bottom)) {
+        return upper;
+    }
+    if (!bright(top)) {
+        return lower;
+    }
+    return {upperHalf, top, normal(bottom)};
+}
+
 void Encoder::forget() {
     shown_ = {};
     pen_ = Pen{};
@@ -93,11 +129,24 @@ void Encoder::forget() {
 }
 
 char* Encoder::putColour(Colour colour, bool foreground, char* p) const {
+    if (mode_ == ColourMode::LinuxConsole && foreground) {
+        // Bold is the bright half of the foregrounds, and off for the others and the default.
+        const bool bright = colour != defaultColour && (colour & 0xF) >= 8;
+        const bool boldBefore = pen_.foreground != Pen::unknownColour &&
+                                pen_.foreground != defaultColour && (pen_.foreground & 0xF) >= 8;
+        if (bright && !boldBefore) {
+            p = put(p, "1;");
+        } else if (!bright && (boldBefore || pen_.foreground == Pen::unknownColour)) {
+            p = put(p, "22;");
+        }
+        return colour == defaultColour ? put(p, "39") : putSmall(p, 30 + (colour & 7));
+    }
     if (colour == defaultColour) {
         return foreground ? put(p, "39") : put(p, "49");
     }
-    if ((colour & paletteFlag) && mode_ == ColourMode::Palette16) {
-        // 30-37 and 90-97 for a foreground, 40-47 and 100-107 for a background.
+    if ((colour & paletteFlag) && basicColours(mode_)) {
+        // 30-37 and 90-97 for a foreground, 40-47 and 100-107 for a background (on the Linux
+        // console only 40-47 come here).
         const unsigned index = colour & 0xF;
         return putSmall(p, (index < 8 ? 30 : 90 - 8) + (foreground ? 0 : 10) + index);
     }
@@ -217,6 +266,17 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
             }
         }
         used = std::size_t(p - start);
+    }
+    // Nothing is left bold between frames: the foreground that bold made bright goes back to
+    // its normal form.
+    const Colour fg = pen_.foreground;
+    if (mode_ == ColourMode::LinuxConsole && used > 0 && fg != Pen::unknownColour &&
+        fg != defaultColour && (fg & 0xF) >= 8) {
+        constexpr char boldOff[] = "\x1b[22m";
+        out.append(bytes_.data(), used);
+        out.append(boldOff);
+        pen_.foreground = paletteFlag | ((fg & 0xF) - 8);
+        return;
     }
     out.append(bytes_.data(), used);
 }

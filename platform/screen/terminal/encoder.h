@@ -1,5 +1,7 @@
 // Turns the cells to show into the bytes that bring the terminal there from what it shows now:
-// only the cells that changed, a colour only where it changes, the cursor moved only over gaps.
+// only the cells that changed, a colour only where it changes, the cursor moved only over gaps;
+// on the Linux console in the forms it can show (8 backgrounds, bold for bright foregrounds,
+// nothing left bold at the end of a frame).
 #pragma once
 
 #include <string>
@@ -43,6 +45,7 @@ class Encoder {
     // Of the ways to draw `cell` that look the same, the one that needs the fewest colour
     // changes now. Each writer below writes at `p` and returns the end of what it wrote.
     Cell cheapestForm(const Cell& cell) const;
+    Cell consoleForm(Colour top, Colour bottom) const;
     char* moveTo(int column, int row, const Cell* rowCells, char* p);
     char* setColours(const Cell& cell, char* p);
     char* putColour(Colour colour, bool foreground, char* p) const;
