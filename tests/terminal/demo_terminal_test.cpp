@@ -403,21 +403,53 @@ bool FillsThePane(const Capture& c) {
     return true;
 }
 
-TEST_F(DemoTerminalTest, AltEnterFillsThePaneAndAgainRestoresTheWindow) {
+// The keys that switch between the window and full screen: Alt+Enter, Escape then Enter within
+// the wait for the rest of a sequence, and F11, which every terminal sends.
+struct FullScreenKeys {
+    const char* name;
+    const char* hex; // the bytes, as tmux's send-keys -H takes them
+};
+
+class FullScreenTest : public DemoTerminalTest,
+                       public ::testing::WithParamInterface<FullScreenKeys> {};
+
+TEST_P(FullScreenTest, TheKeysFillThePaneAndAgainRestoreTheWindow) {
     ASSERT_NO_FATAL_FAILURE(Start(240, 67));
     const Geometry framed = Framed(240, 67, 4);
     WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(framed))); });
+    std::vector<std::string> keys = {"send-keys", "-t", "demo:0.0", "-H"};
+    for (std::string hex = GetParam().hex; !hex.empty();) {
+        const std::size_t space = std::min(hex.find(' '), hex.size());
+        keys.push_back(hex.substr(0, space));
+        hex.erase(0, std::min(space + 1, hex.size()));
+    }
 
-    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    session_->Tmux(keys);
     EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane))) << "the picture does not fill the pane";
     ExpectPictureOfSomeFrame(FullScreen(240, 67, 4), true);
 
     session_->FocusBack();
-    session_->Tmux({"send-keys", "-t", "demo:0.0", "M-Enter"});
+    session_->Tmux(keys);
     const Cells cells = ClientCells(framed);
     const Capture back =
         WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
     EXPECT_TRUE(FrameAround(back, cells));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FullScreenTest,
+                         ::testing::Values(FullScreenKeys{"AltEnter", "1b 0d"},
+                                           FullScreenKeys{"F11", "1b 5b 32 33 7e"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DemoTerminalTest, AltEnterTogetherWithAFocusReportStillTakesEffect) {
+    ASSERT_NO_FATAL_FAILURE(Start(160, 50));
+    WaitForCapture(
+        [&](const Capture& c) { return bool(FrameAround(c, ClientCells(Framed(160, 50, 5)))); });
+    // Alt+Enter, and in the same read the terminal's report that it lost the focus.
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "-H", "1b", "0d", "1b", "5b", "4f"});
+    EXPECT_TRUE(FillsThePane(WaitForCapture(FillsThePane))) << "Alt+Enter was lost";
+    WaitForStill();
+    EXPECT_FALSE(Moves(1s)) << "the focus report was lost: the picture moves";
 }
 
 TEST_F(DemoTerminalTest, AResizedPaneGetsTheWindowCentredAgain) {

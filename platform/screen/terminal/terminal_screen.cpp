@@ -22,6 +22,10 @@ namespace {
 // the oldest rather than holding the program for minutes.
 constexpr int keysPerFrame = 2;
 constexpr int waitingKeys = 16;
+// A change of focus that comes after a key press waits this many frames for each such key, by
+// which the program has taken the key's messages: Alt+Enter sent together with a focus report
+// still toggles the window, which an inactive program would not do.
+constexpr int framesPerKey = 3;
 // A terminal that answers nothing delays the start by no more than this, in milliseconds.
 constexpr int answerWait = 100;
 // How often a program continued in the background looks whether it has the terminal's
@@ -216,6 +220,9 @@ void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
     shown->destination = destination;
     stale_ = true;
     keyBudget_ = keysPerFrame;
+    if (focusHold_ > 0) {
+        --focusHold_;
+    }
     refresh();
 }
 
@@ -273,15 +280,23 @@ void TerminalScreen::takeInput() {
     for (const TerminalInput& input : decoded_) {
         InputEvent event;
         switch (input.kind) {
-        case TerminalInput::Key:
+        case TerminalInput::Key: {
             // A terminal tells only that a key was pressed: it goes up at once.
             event.kind = InputKind::KeyDown;
             event.virtualKey = input.virtualKey;
             event.alt = input.alt;
+            // F11, the full-screen key of many programs, is Alt+Enter: every terminal sends it,
+            // where some keep Alt+Enter for themselves.
+            constexpr int f11 = VK_F1 + 10;
+            if (input.virtualKey == f11 && !input.alt) {
+                event.virtualKey = VK_RETURN;
+                event.alt = true;
+            }
             pending_.push_back(event);
             event.kind = InputKind::KeyUp;
             pending_.push_back(event);
             break;
+        }
         case TerminalInput::FocusIn:
         case TerminalInput::FocusOut:
             if ((input.kind == TerminalInput::FocusIn) != active_) {
@@ -342,11 +357,16 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
     if (pending_.empty()) {
         return false;
     }
-    if (pending_.front().kind == InputKind::KeyDown) {
+    const InputKind next = pending_.front().kind;
+    if (next == InputKind::KeyDown) {
         if (keyBudget_ == 0) {
             return false; // the next frame's
         }
         --keyBudget_;
+        focusHold_ = std::min(focusHold_ + framesPerKey, keysPerFrame * framesPerKey);
+    }
+    if ((next == InputKind::Activate || next == InputKind::Deactivate) && focusHold_ > 0) {
+        return false; // after the keys before it have been taken
     }
     event = pending_.front();
     pending_.pop_front();
@@ -356,6 +376,7 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
 void TerminalScreen::waitEvent() {
     takeTerminal();
     keyBudget_ = keysPerFrame;
+    focusHold_ = 0; // the program waits: it has taken every message
     takeManagerChanges();
     for (;;) {
         if (pending_.empty()) {

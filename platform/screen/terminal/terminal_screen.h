@@ -99,6 +99,7 @@ class TerminalScreen final : public Screen {
     bool active_ = true; // the window system activates the program when its first window shows
     bool stale_ = true;  // the terminal does not show the desktop as it is now
     int keyBudget_ = 2;  // key presses the program may still take before its next frame
+    int focusHold_ = 0;  // frames for which a change of focus waits for the keys before it
 };
 
 } // namespace standin
