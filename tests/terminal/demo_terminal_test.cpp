@@ -198,6 +198,16 @@ bool IsFrameGlyph(char32_t c) {
     return ::testing::AssertionSuccess();
 }
 
+// Whether any row of the pane shows `text`.
+bool Shows(const Capture& c, const std::string& text) {
+    for (int row = 0; row < c.rows; ++row) {
+        if (c.Row(row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class DemoTerminalTest : public ::testing::Test {
   protected:
     // The demo in a pane of columns x rows, with no graphical display, so that it chooses the
@@ -493,6 +503,21 @@ TEST_F(DemoTerminalTest, WhileTheTerminalHasNoFocusThePictureStandsStill) {
     EXPECT_TRUE(Moves()) << "no animation once focused again";
 }
 
+TEST_F(DemoTerminalTest, VerboseSaysItsLineOnTheShellsScreenBeforeTheTerminalIsTaken) {
+    ASSERT_NO_FATAL_FAILURE(Start(100, 30, true, "--verbose"));
+    const Cells cells = ClientCells(Framed(100, 30, 8));
+    const Capture drawn =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
+    for (int row = 0; row < cells.top - 1; ++row) {
+        EXPECT_EQ(drawn.Row(row).find_first_not_of(' '), std::string::npos)
+            << "something left above the window: " << drawn.Row(row);
+    }
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
+    EXPECT_EQ(WaitForExit(), std::optional<int>(0));
+    EXPECT_TRUE(Shows(session_->CaptureNow(), "on the terminal screen"))
+        << "the line is not on the shell's screen";
+}
+
 TEST_F(DemoTerminalTest, EscapeEndsTheProgramAndGivesTheTerminalBack) {
     ASSERT_NO_FATAL_FAILURE(Start(160, 50));
     const Cells cells = ClientCells(Framed(160, 50, 5));
@@ -550,16 +575,6 @@ struct StopCase {
 };
 
 class StopTest : public DemoTerminalTest, public ::testing::WithParamInterface<StopCase> {};
-
-// Whether any row of the pane shows `text`.
-bool Shows(const Capture& c, const std::string& text) {
-    for (int row = 0; row < c.rows; ++row) {
-        if (c.Row(row).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
 
 TEST_P(StopTest, TheShellHasTheTerminalWhileTheDemoIsStoppedAndFgBringsItBackDrawnWhole) {
     const StopCase& stop = GetParam();
@@ -886,6 +901,42 @@ class GnuScreenTest : public DemoTerminalTest {
     std::string status_;
     pid_t shellPid_ = -1;
 };
+
+// The bytes `pid` has written so far.
+long WrittenBytes(pid_t pid) {
+    const std::string io = ReadFile("/proc/" + std::to_string(pid) + "/io");
+    const std::size_t at = io.find("wchar:");
+    return at == std::string::npos ? -1 : std::atol(io.c_str() + at + 6);
+}
+
+TEST_F(GnuScreenTest, DetachedItDrawsNothingUntilAttachedAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartInScreen(100, 30));
+    const Geometry g = Framed(100, 30, 8);
+    WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(g))); });
+    ASSERT_GT(WrittenBytes(pid_), 0) << "the demo's output cannot be seen";
+    session_->Tmux({"send-keys", "-t", "demo:0.0", "C-a", "d"});
+    // Once it has seen the session detached, nothing more; screen is looked at once a second.
+    long written = WrittenBytes(pid_);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            std::this_thread::sleep_for(300ms);
+            const long now = WrittenBytes(pid_);
+            const bool still = now == written;
+            written = now;
+            return still;
+        },
+        30s))
+        << "it draws on while detached";
+    EXPECT_FALSE(WaitUntil([&] { return WrittenBytes(pid_) != written; }, 2s))
+        << "it draws on while detached";
+    session_->Tmux(
+        {"respawn-pane", "-k", "-t", "demo:0.0", "env SCREENDIR=" + Quote(folder_) + " screen -r"});
+    EXPECT_TRUE(WaitUntil([&] { return WrittenBytes(pid_) > written; }, 30s))
+        << "it does not draw once attached again";
+    const Capture back =
+        WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, ClientCells(g))); });
+    EXPECT_TRUE(FrameAround(back, ClientCells(g)));
+}
 
 TEST_F(GnuScreenTest, GetsThe256ColourPictureAndAClearedScreenAtTheEnd) {
     ASSERT_NO_FATAL_FAILURE(StartInScreen(100, 30));

@@ -29,8 +29,10 @@ constexpr int framesPerKey = 3;
 // A terminal that answers nothing delays the start by no more than this, in milliseconds.
 constexpr int answerWait = 100;
 // How often a program continued in the background looks whether it has the terminal's
-// foreground, in milliseconds.
+// foreground, and one in GNU screen whether its session has a terminal attached, in
+// milliseconds.
 constexpr std::uint32_t foregroundPoll = 50;
+constexpr std::uint32_t sessionLook = 1000;
 
 } // namespace
 
@@ -59,7 +61,8 @@ std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourEvidence colours)
     : device_(std::move(device)),
       manager_([this](const RECT& client) { return fitToCells(client); }),
-      encoder_(ColourMode::Palette256), colours_(std::move(colours)) {
+      encoder_(ColourMode::Palette256), colours_(std::move(colours)),
+      screenSession_(GnuScreenSession::find()) {
     writer_ = [this](const char* data, std::size_t size) { return device_->write(data, size); };
     readSize(false);
 }
@@ -277,6 +280,7 @@ void TerminalScreen::takeInput() {
         decoder_.feed(bytes, ticks(), decoded_);
     }
     decoder_.expire(ticks(), decoded_);
+    lookAtTheScreenSession();
     for (const TerminalInput& input : decoded_) {
         InputEvent event;
         switch (input.kind) {
@@ -299,11 +303,8 @@ void TerminalScreen::takeInput() {
         }
         case TerminalInput::FocusIn:
         case TerminalInput::FocusOut:
-            if ((input.kind == TerminalInput::FocusIn) != active_) {
-                active_ = !active_;
-                event.kind = active_ ? InputKind::Activate : InputKind::Deactivate;
-                pending_.push_back(event);
-            }
+            focused_ = input.kind == TerminalInput::FocusIn;
+            reportActivity();
             break;
         case TerminalInput::Interrupt:
             event.kind = InputKind::Close;
@@ -325,6 +326,24 @@ void TerminalScreen::takeInput() {
     if (suspendRequested_) {
         suspendRequested_ = false;
         suspend();
+    }
+}
+
+void TerminalScreen::lookAtTheScreenSession() {
+    if (!screenSession_ || std::int32_t(ticks() - sessionLookedAt_) < std::int32_t(sessionLook)) {
+        return;
+    }
+    sessionLookedAt_ = ticks();
+    attached_ = screenSession_->attached();
+    reportActivity();
+}
+
+void TerminalScreen::reportActivity() {
+    if ((focused_ && attached_) != active_) {
+        active_ = !active_;
+        InputEvent event;
+        event.kind = active_ ? InputKind::Activate : InputKind::Deactivate;
+        pending_.push_back(event);
     }
 }
 
@@ -400,6 +419,9 @@ void TerminalScreen::waitEvent() {
         }
         if (retakePending_) {
             waitUntil(ticks() + foregroundPoll); // no signal says when the shell hands it over
+        }
+        if (screenSession_) {
+            waitUntil(sessionLookedAt_ + sessionLook); // nor when screen is attached again
         }
         device_->wait(timeout, link_.writing());
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "compose.h"
 #include "encoder.h"
 #include "frame_link.h"
+#include "gnu_screen.h"
 #include "input_decoder.h"
 #include "layout.h"
 #include "terminal_device.h"
@@ -75,6 +77,10 @@ class TerminalScreen final : public Screen {
     void refresh();
     // Drops the oldest key presses while more are waiting than the program should catch up on.
     void dropOldKeys();
+    // Looks now and then whether the GNU screen session has a terminal attached.
+    void lookAtTheScreenSession();
+    // Reports activation where the terminal's focus or screen's attachment has changed it.
+    void reportActivity();
 
     std::unique_ptr<terminal::TerminalDevice> device_;
     terminal::FrameLink link_{false, 0};
@@ -85,6 +91,8 @@ class TerminalScreen final : public Screen {
     terminal::Encoder encoder_;
     terminal::InputDecoder decoder_;
     terminal::ColourEvidence colours_;
+    std::optional<terminal::GnuScreenSession> screenSession_; // the one it runs in, if any
+    std::uint32_t sessionLookedAt_ = 0;
     terminal::CellGrid grid_;
     std::vector<terminal::ShownWindow> windows_;
     std::unique_ptr<terminal::BoxText> box_; // the message box shown, if any
@@ -96,10 +104,12 @@ class TerminalScreen final : public Screen {
     bool synchronizedOutput_ = false; // frames are wrapped in synchronized output (mode 2026)
     bool suspendRequested_ = false;   // Ctrl+Z was typed
     bool retakePending_ = false;      // continued, but not in the terminal's foreground yet
-    bool active_ = true; // the window system activates the program when its first window shows
-    bool stale_ = true;  // the terminal does not show the desktop as it is now
-    int keyBudget_ = 2;  // key presses the program may still take before its next frame
-    int focusHold_ = 0;  // frames for which a change of focus waits for the keys before it
+    bool active_ = true;   // the window system activates the program when its first window shows
+    bool focused_ = true;  // as the terminal's focus reports say
+    bool attached_ = true; // the GNU screen session has a terminal
+    bool stale_ = true;    // the terminal does not show the desktop as it is now
+    int keyBudget_ = 2;    // key presses the program may still take before its next frame
+    int focusHold_ = 0;    // frames for which a change of focus waits for the keys before it
 };
 
 } // namespace standin
