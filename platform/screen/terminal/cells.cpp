@@ -1,7 +1,25 @@
-// Character cells and the UTF-8 of their glyphs.
+// Character cells, the columns of their glyphs and their UTF-8.
 #include "cells.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 namespace standin::terminal {
+
+int displayWidth(char32_t c) {
+    if (c < 0x300) {
+        return 1; // ASCII and Latin: no table needed
+    }
+    // The C library's widths are those of a UTF-8 locale's, whatever the program's own locale.
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (!utf8) {
+        return 1;
+    }
+    const locale_t before = ::uselocale(utf8);
+    const int width = ::wcwidth(wchar_t(c));
+    ::uselocale(before);
+    return width < 0 ? 1 : width;
+}
 
 int utf8Length(unsigned char lead) {
     return lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : lead >> 3 == 30 ? 4 : 1;

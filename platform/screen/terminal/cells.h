@@ -14,6 +14,8 @@ namespace standin::terminal {
 constexpr char32_t upperHalf = U'\u2580'; // the upper half block
 constexpr char32_t lowerHalf = U'\u2584'; // the lower half block
 constexpr char32_t fullBlock = U'\u2588';
+// The cell to the right of a character two columns wide, which the character covers.
+constexpr char32_t wideRest = 0;
 
 struct Cell {
     char32_t glyph = U' ';
@@ -90,6 +92,11 @@ struct CellGrid {
         }
     }
 };
+
+// The columns a terminal gives `c`: 2 for East Asian wide and full-width characters (and most
+// emoji), 0 for those that combine with the one before, 1 for the others, by the C library's
+// tables of Unicode.
+int displayWidth(char32_t c);
 
 // The length of the UTF-8 sequence that `lead` begins: 1 for ASCII, and for a byte that begins
 // none.

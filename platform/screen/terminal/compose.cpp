@@ -23,20 +23,50 @@ bool shown(const WindowState& window) {
 }
 
 // Control characters (C0, DEL, C1) would reach the terminal as controls: they are left out,
-// but for line breaks where `keepLineBreaks`.
-std::vector<char32_t> printable(const std::vector<char32_t>& text, bool keepLineBreaks = false) {
+// but for line breaks where `keepLineBreaks`; and so are characters that combine with the one
+// before (a cell holds one character). Where `asciiOnly`, the others beyond ASCII become '?'.
+std::vector<char32_t> printable(const std::vector<char32_t>& text, bool keepLineBreaks = false,
+                                bool asciiOnly = false) {
     std::vector<char32_t> out;
     for (char32_t c : text) {
         const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-        if (!control || (keepLineBreaks && c == U'\n')) {
+        if (keepLineBreaks && c == U'\n') {
             out.push_back(c);
+        } else if (!control && displayWidth(c) > 0) {
+            out.push_back(asciiOnly && c >= 0x80 ? U'?' : c);
         }
     }
     return out;
 }
 
+// The columns `text` takes.
+int columnsOf(const std::vector<char32_t>& text) {
+    int columns = 0;
+    for (char32_t c : text) {
+        columns += displayWidth(c);
+    }
+    return columns;
+}
+
 Cell text(char32_t glyph) {
     return {glyph, defaultColour, defaultColour};
+}
+
+// Writes `text` from `column` on in `row`, a character two columns wide in two cells, up to
+// (not including) column `end`.
+void putText(CellGrid& grid, int column, int row, const std::vector<char32_t>& characters,
+             int end) {
+    for (char32_t c : characters) {
+        const int width = displayWidth(c);
+        if (column + width > end) {
+            return;
+        }
+        grid.put(column, row, text(c));
+        if (width == 2) {
+            grid.put(column + 1, row, text(wideRest));
+        }
+        column += width;
+    }
 }
 
 // A box's edges around the cells [left, right) x [top, bottom), with `title` in the top edge
@@ -63,25 +93,22 @@ void drawFrame(CellGrid& grid, int left, int top, int right, int bottom,
     if (room < 1) {
         return;
     }
-    std::vector<char32_t> shownTitle = printable(title);
-    if (g.ellipsis == asciiGlyphs.ellipsis) {
-        std::replace_if(
-            shownTitle.begin(), shownTitle.end(), [](char32_t c) { return c >= 0x80; },
-            U'?'); // only ASCII is surely one column wide
+    // Only ASCII is surely one column wide where the terminal draws the frame's characters
+    // two columns wide.
+    std::vector<char32_t> shownTitle = printable(title, false, g.ellipsis == asciiGlyphs.ellipsis);
+    if (columnsOf(shownTitle) > room) {
+        while (!shownTitle.empty() && columnsOf(shownTitle) > room - 1) {
+            shownTitle.pop_back();
+        }
+        shownTitle.push_back(g.ellipsis);
     }
-    if (int(shownTitle.size()) > room) {
-        shownTitle.resize(std::size_t(room));
-        shownTitle.back() = g.ellipsis;
-    }
-    int column = left + 1;
-    grid.put(column++, top - 1, text(U' '));
-    for (char32_t c : shownTitle) {
-        grid.put(column++, top - 1, text(c));
-    }
+    const int column = left + 1;
     grid.put(column, top - 1, text(U' '));
+    putText(grid, column + 1, top - 1, shownTitle, right);
+    grid.put(column + 1 + columnsOf(shownTitle), top - 1, text(U' '));
 }
 
-// `text` in lines of at most `width` characters, broken at spaces where it can be.
+// `text` in lines of at most `width` columns, broken at spaces where it can be.
 std::vector<std::vector<char32_t>> wrap(const std::vector<char32_t>& text, int width) {
     std::vector<std::vector<char32_t>> lines;
     std::vector<char32_t> line;
@@ -98,13 +125,13 @@ std::vector<std::vector<char32_t>> wrap(const std::vector<char32_t>& text, int w
             ++end;
         }
         std::vector<char32_t> word(text.begin() + long(i), text.begin() + long(end));
-        const int needed = int(word.size()) + (line.empty() ? 0 : 1);
-        if (!line.empty() && int(line.size()) + needed > width) {
+        const int needed = columnsOf(word) + (line.empty() ? 0 : 1);
+        if (!line.empty() && columnsOf(line) + needed > width) {
             lines.push_back(line);
             line.clear();
         }
         for (char32_t c : word) {
-            if (int(line.size()) >= width) {
+            if (!line.empty() && columnsOf(line) + displayWidth(c) > width) {
                 lines.push_back(line);
                 line.clear();
             }
@@ -112,7 +139,7 @@ std::vector<std::vector<char32_t>> wrap(const std::vector<char32_t>& text, int w
         }
         i = end;
         if (i < text.size() && text[i] == U' ') {
-            if (!line.empty() && int(line.size()) < width) {
+            if (!line.empty() && columnsOf(line) < width) {
                 line.push_back(U' ');
             }
             ++i;
@@ -297,16 +324,16 @@ void Composer::compose(const Layout& layout, const std::vector<ShownWindow>& win
 
 void drawMessageBox(CellGrid& grid, const BoxText& box, bool narrowGlyphs) {
     const std::vector<char32_t> caption = decodeUtf8(box.caption);
-    const std::vector<char32_t> message = printable(decodeUtf8(box.text), true);
+    const std::vector<char32_t> message = printable(decodeUtf8(box.text), true, narrowGlyphs);
     constexpr char32_t ok[] = U"[ OK ]";
     const int okWidth = int(std::size(ok)) - 1;
     // The inside: the text, at most 60 columns and as wide as the terminal allows with a
     // margin of one column on each side inside the edges and one outside.
     const int widest = std::max(1, std::min(60, grid.columns - 6));
     const auto lines = wrap(message, widest);
-    int inner = std::max<int>(okWidth, int(printable(caption).size()) + 4);
+    int inner = std::max<int>(okWidth, columnsOf(printable(caption)) + 4);
     for (const auto& line : lines) {
-        inner = std::max<int>(inner, int(line.size()));
+        inner = std::max<int>(inner, columnsOf(line));
     }
     inner = std::min(inner, widest);
     const int width = inner + 2;                 // with a margin on each side
@@ -321,10 +348,7 @@ void drawMessageBox(CellGrid& grid, const BoxText& box, bool narrowGlyphs) {
     drawFrame(grid, left, top, left + width, top + height, caption,
               narrowGlyphs ? asciiGlyphs : boxGlyphs);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        int column = left + 1;
-        for (char32_t c : lines[i]) {
-            grid.put(column++, top + 1 + int(i), text(narrowGlyphs && c >= 0x80 ? U'?' : c));
-        }
+        putText(grid, left + 1, top + 1 + int(i), lines[i], left + width);
     }
     int column = left + (width - okWidth) / 2;
     for (int i = 0; i < okWidth; ++i) {

@@ -197,7 +197,8 @@ char* Encoder::moveTo(int column, int row, const Cell* rowCells, char* p) {
         int drawBytes = 0;
         for (int c = cursorColumn_; c < column && drawBytes <= moveBytes; ++c) {
             const Cell cell = cheapestForm(rowCells[c]);
-            const bool free = !pen_.needsForeground(cell) && !pen_.needsBackground(cell);
+            const bool free = !pen_.needsForeground(cell) && !pen_.needsBackground(cell) &&
+                              cell.glyph != wideRest && displayWidth(cell.glyph) == 1;
             drawBytes += free ? glyphBytes(cell.glyph) : moveBytes + 1;
         }
         if (drawBytes < moveBytes) {
@@ -256,12 +257,17 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
                 continue;
             }
             shown = cell;
+            if (cell.glyph == wideRest) {
+                continue; // drawn with the wide character before it
+            }
             p = moveTo(column, row, nextRow, p);
             const Cell form = cheapestForm(cell);
             p = setColours(form, p);
             p = putUtf8(p, form.glyph);
             // At the last column the cursor waits for the next character: its place is unsure.
-            if (++cursorColumn_ >= next.columns) {
+            const bool wide = column + 1 < next.columns && nextRow[column + 1].glyph == wideRest;
+            cursorColumn_ += wide ? 2 : 1;
+            if (cursorColumn_ >= next.columns) {
                 cursorColumn_ = cursorRow_ = -1;
             }
         }
