@@ -119,5 +119,24 @@ INSTANTIATE_TEST_SUITE_P(, SlowTerminal,
                                            LinkCase{"At8kBs", 80, 24, false, 8000, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(HugeTerminal, IsDrawnOnAPartOfItThatTheScreenCanHold) {
+    int master = -1;
+    // The most a pseudo-terminal can say: 65535 x 65535 cells.
+    const pid_t demo = StartDemoOnPty(65535, 65535, master, false);
+    ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
+    {
+        FakeTerminal terminal(master, 0);
+        ASSERT_TRUE(WaitUntil([&] { return terminal.Questions() > 3; }, 60s))
+            << "no frames: " << (ExitCodeIfEnded(demo) ? "the demo ended" : "still starting");
+        const std::string received = terminal.Received();
+        EXPECT_NE(received.find("DirectX Demo"), std::string::npos) << "no window";
+        terminal.Type("\x1b");
+        const ExitStatus status = WaitForExit(demo, 60s);
+        ASSERT_TRUE(status.exited) << "still running after Escape";
+        EXPECT_EQ(status.code, 0);
+    }
+    close(master);
+}
+
 } // namespace
 } // namespace demo_test

@@ -26,6 +26,12 @@ constexpr int waitingKeys = 16;
 // which the program has taken the key's messages: Alt+Enter sent together with a focus report
 // still toggles the window, which an inactive program would not do.
 constexpr int framesPerKey = 3;
+// The most cells the desktop takes of a terminal: more than a 8K monitor's terminal in a small
+// font, and still a frame of some megabytes.
+struct TerminalSize {
+    int columns, rows;
+};
+constexpr TerminalSize largestTerminal = {1024, 512};
 // A terminal that answers nothing delays the start by no more than this, in milliseconds.
 constexpr int answerWait = 100;
 // How often a program continued in the background looks whether it has the terminal's
@@ -142,6 +148,9 @@ void TerminalScreen::readSize(bool reportChange) {
         columns = layout_.columns > 0 ? layout_.columns : 80;
         rows = layout_.rows > 0 ? layout_.rows : 24;
     }
+    // A terminal larger than that shows the desktop in its top left cells.
+    columns = std::min(columns, largestTerminal.columns);
+    rows = std::min(rows, largestTerminal.rows);
     if (columns == layout_.columns && rows == layout_.rows) {
         return;
     }
