@@ -78,10 +78,10 @@ Cell Encoder::cheapestForm(const Cell& cell) const {
         return first;
     }
     if (top == bottom) {
-        // A full block keeps the background; it costs less only where the foreground is set.
-        return blocks_ && pen_.foreground == top && pen_.background != top
-                   ? Cell{fullBlock, top, defaultColour}
-                   : first;
+        // A blank in the background: a full block in the foreground over some other background
+        // would save a colour, but a terminal whose font lacks the block shows that background
+        // instead, long after its cell was drawn.
+        return first;
     }
     const Cell second{lowerHalf, bottom, top};
     const int firstCost = int(pen_.needsForeground(first)) + int(pen_.needsBackground(first));
