@@ -36,6 +36,28 @@ class Emulator {
         return Colour(colour.rgb.red) << 16 | Colour(colour.rgb.green) << 8 | colour.rgb.blue;
     }
 
+    // Whether every cell of pixels has one of its own colours as its background, which is what
+    // a terminal whose font lacks the block characters shows of it; the first that has not in
+    // `where`.
+    bool BackgroundsAreTheCellsOwn(const CellGrid& grid, std::string& where) {
+        for (int row = 0; row < grid.rows; ++row) {
+            for (int column = 0; column < grid.columns; ++column) {
+                Colour top = 0, bottom = 0;
+                if (!grid.at(column, row).halves(top, bottom)) {
+                    continue;
+                }
+                VTermScreenCell cell;
+                vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+                const Colour background = Of(cell.bg, false);
+                if (background != top && background != bottom) {
+                    where = "column " + std::to_string(column) + ", row " + std::to_string(row);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     // Whether every cell shows what `grid` says; the first difference in `where`.
     bool Shows(const CellGrid& grid, std::string& where) {
         for (int row = 0; row < grid.rows; ++row) {
@@ -110,6 +132,9 @@ TEST_P(EncoderTest, AfterEveryFrameTheTerminalShowsIt) {
             std::string where;
             ASSERT_TRUE(emulator.Shows(grid, where))
                 << columns << "x" << rows << ", frame " << frame << ": " << where;
+            ASSERT_TRUE(emulator.BackgroundsAreTheCellsOwn(grid, where))
+                << columns << "x" << rows << ", frame " << frame << ": the background of " << where
+                << " is another cell's";
         }
     }
 }
