@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "desktop.h"
+#include "rect.h"
+#include "video_driver.h"
 #include "virtual_keys.h"
 #ifdef STANDIN_SDL_WAYLAND
-#include "wayland_desktop.h"
+#include "wayland_presenter.h"
+#endif
+#ifdef STANDIN_SDL_X11
+#include "x11_errors.h"
 #endif
 
 namespace standin {
@@ -17,89 +20,16 @@ namespace {
 
 // How often the screen's size is asked of the display.
 constexpr Uint32 screenCheckMilliseconds = 500;
-
-// How this program differs from SDL's defaults, whichever driver runs.
-void setHints() {
-    // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
-    // event that this program does not read.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A full-screen window stays where it is when a message box or another window takes the
-    // focus.
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-}
-
-// Hints that depend on the driver SDL runs.
-void setDriverHints(const std::string& driver) {
-    // On X11 the window surface goes straight to the X server through shared memory, not
-    // through an OpenGL texture (which costs much more on a software OpenGL, and starts it up
-    // first). Other drivers may have no window surface but the OpenGL one.
-    if (driver == "x11") {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-}
-
-// SDL's offscreen and dummy drivers accept everything and show nothing.
-bool showsRealPictures(const char* driver) {
-    if (!driver) {
-        return false;
-    }
-    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (std::strcmp(driver, invisible) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool startVideo(const char* driver, std::string& whyNot) {
-    if (driver) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        return true;
-    }
-    whyNot += std::string(whyNot.empty() ? "" : "; ") + "SDL could not start its video" +
-              (driver ? std::string(" on ") + driver : std::string()) + ": " + SDL_GetError();
-    return false;
-}
-
-// Starts SDL's video on the user's choice of driver, if any, otherwise on the first of SDL's
-// drivers, in SDL's own order, for which a display is named, with the start-up trims of that
-// driver alone.
-bool startVideo(std::string& whyNot) {
-    setHints();
-    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (chosen && *chosen) {
-        const std::string driver = chosen;
-        sdl::trimStartup(driver);
-        setDriverHints(driver);
-        return startVideo(nullptr, whyNot);
-    }
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string driver = SDL_GetVideoDriver(i);
-        if (!sdl::displayNamedFor(driver)) {
-            continue;
-        }
-        sdl::trimStartup(driver);
-        setDriverHints(driver);
-        if (startVideo(driver.c_str(), whyNot)) {
-            return true;
-        }
-        sdl::undoStartupTrims();
-    }
-    if (whyNot.empty()) {
-        whyNot = "SDL has no video driver for the display named here";
-    }
-    return false;
-}
+// How long a wait for input lasts at most while a window's change of place or size is settling,
+// so that its outcome is checked in time although no input comes.
+constexpr Uint32 settlingCheckMilliseconds = 50;
 
 // A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made. On
 // Wayland the compositor is asked directly: SDL loads OpenGL for every window there, which
 // takes as long as the rest of the start-up, and would load it again for the program's window.
 bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& whyNot) {
 #ifdef STANDIN_SDL_WAYLAND
-    if (path != sdl::PresentPath::Renderer &&
-        std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+    if (path != sdl::PresentPath::Renderer && sdl::runningDriver("wayland")) {
         return sdl::wayland::compositorTakesSharedMemory(whyNot);
     }
 #endif
@@ -140,16 +70,21 @@ std::unique_ptr<Screen> sdl::open(std::string& whyNot, sdl::PresentPath path) {
         SDL_Quit();
         return nullptr;
     };
-    if (!startVideo(whyNot)) {
+    if (!sdl::startVideo(whyNot)) {
         SDL_Quit();
         return nullptr;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!showsRealPictures(driver)) {
+    if (!sdl::driverShowsPictures()) {
         whyNot = std::string("SDL's only video driver here shows nothing: ") +
                  (driver ? driver : "none");
         return stop();
     }
+#ifdef STANDIN_SDL_X11
+    if (sdl::runningDriver("x11")) {
+        sdl::x11::catchErrors();
+    }
+#endif
     if (SDL_GetNumVideoDisplays() < 1) {
         whyNot = std::string("SDL found no display: ") + SDL_GetError();
         return stop();
@@ -166,7 +101,7 @@ SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender) {
     desktop_.presentPath = path;
     desktop_.gpuMayRender = gpuMayRender;
     // A Wayland compositor places every window itself and ignores where a window asks to be.
-    desktop_.placesWindows = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
+    desktop_.placesWindows = !sdl::runningDriver("wayland");
     readScreenSize(false);
 }
 
@@ -283,7 +218,7 @@ void SdlScreen::setCursorVisible(bool visible) {
 
 void SdlScreen::present(std::uintptr_t window, const PictureView& picture,
                         const RECT& destination) {
-    if (destination.right <= destination.left || destination.bottom <= destination.top) {
+    if (isEmptyRect(destination)) {
         return;
     }
     syncWindows();
@@ -374,8 +309,9 @@ void SdlScreen::waitEvent() {
         syncWindows();
         SDL_Event sdlEvent;
         // A window still settling is checked again soon, so do not sleep for ever meanwhile.
-        const bool arrived =
-            anyWindowSettling() ? SDL_WaitEventTimeout(&sdlEvent, 50) : SDL_WaitEvent(&sdlEvent);
+        const bool arrived = anyWindowSettling()
+                                 ? SDL_WaitEventTimeout(&sdlEvent, settlingCheckMilliseconds)
+                                 : SDL_WaitEvent(&sdlEvent);
         if (arrived) {
             translate(sdlEvent);
         }

@@ -14,6 +14,7 @@
 #include "screen/screen.h"
 #include "screen/sdl.h"
 #include "desktop.h"
+#include "display_link.h"
 #include "sdl_window.h"
 #include "window_presenter.h"
 

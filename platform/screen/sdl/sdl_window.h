@@ -11,24 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "desktop.h"
 #include "screen/screen.h"
 #include "window_presenter.h"
 
 namespace standin::sdl {
-
-// What every window needs to know about the desktop it is shown on.
-struct Desktop {
-    int width = 0;
-    int height = 0;
-    bool windowManager = false; // a window manager frames our windows
-    bool placesWindows = true;  // a window goes where it asks to be (not so on Wayland)
-    PresentPath presentPath = PresentPath::Automatic;
-    bool gpuMayRender = false;
-
-    // Whether the window that covers the screen is the window manager's (or compositor's) full
-    // screen, rather than a borderless window we place over the screen ourselves.
-    bool fullScreenOnRequest() const { return windowManager || !placesWindows; }
-};
 
 class SdlWindow {
   public:

@@ -3,12 +3,12 @@
 // resolution would go unseen without listening to the output ourselves.
 #include "wayland_desktop.h"
 
-#include <SDL_syswm.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "native_handles.h"
 #include "wayland_queue.h"
 
 namespace standin::sdl::wayland {
@@ -114,12 +114,11 @@ class WaylandLink final : public DisplayLink {
 } // namespace
 
 std::unique_ptr<DisplayLink> linkTo(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+    const std::optional<SDL_SysWMinfo> info = nativeHandles(window, SDL_SYSWM_WAYLAND);
+    if (!info) {
         return nullptr;
     }
-    return std::make_unique<WaylandLink>(info.info.wl.display);
+    return std::make_unique<WaylandLink>(info->info.wl.display);
 }
 
 } // namespace standin::sdl::wayland

@@ -2,7 +2,8 @@
 // wl_shm buffer in the compositor's XRGB8888, which is the picture's own format, attached to
 // SDL's surface for the window. SDL 2.26's wayland driver has no window surface of its own and
 // would draw through OpenGL instead, which on a software OpenGL costs much more.
-#include <SDL_syswm.h>
+#include "wayland_presenter.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -13,7 +14,7 @@
 
 #include "raster/stretch.h"
 #include "rect.h"
-#include "wayland_desktop.h"
+#include "native_handles.h"
 #include "wayland_queue.h"
 
 namespace standin::sdl::wayland {
@@ -221,15 +222,14 @@ bool compositorTakesSharedMemory(std::string& whyNot) {
     return offered;
 }
 
-std::unique_ptr<WindowPresenter> makeShmPresenter(SDL_Window* window, std::string& whyNot) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, std::string& whyNot) {
+    const std::optional<SDL_SysWMinfo> info = nativeHandles(window, SDL_SYSWM_WAYLAND);
+    if (!info) {
         whyNot = "the window is not on a Wayland compositor";
         return nullptr;
     }
     auto presenter =
-        std::make_unique<ShmPresenter>(window, info.info.wl.display, info.info.wl.surface);
+        std::make_unique<ShmPresenter>(window, info->info.wl.display, info->info.wl.surface);
     if (!presenter->usable()) {
         whyNot = "the Wayland compositor offers no shared memory (wl_shm) for pictures";
         return nullptr;

@@ -1,23 +1,10 @@
 // The X11 display beneath SDL's x11 driver: the X screen's size as the server has it now.
 #include "x11_desktop.h"
 
-#include <SDL_syswm.h>
+#include "native_handles.h"
 
 namespace standin::sdl::x11 {
 namespace {
-
-using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*,
-                               unsigned*, unsigned*);
-
-// Xlib's XGetGeometry, from the copy of libX11 that SDL has loaded already (the program links
-// against Xlib only where it is built with the X server's scaling).
-GetGeometry getGeometry() {
-    static void* library = SDL_LoadObject("libX11.so.6");
-    static GetGeometry function =
-        library ? reinterpret_cast<GetGeometry>(SDL_LoadFunction(library, "XGetGeometry"))
-                : nullptr;
-    return function;
-}
 
 class X11Link final : public DisplayLink {
   public:
@@ -29,8 +16,8 @@ class X11Link final : public DisplayLink {
         Window root = 0;
         int x = 0, y = 0;
         unsigned rootWidth = 0, rootHeight = 0, border = 0, depth = 0;
-        if (!getGeometry()(display_, DefaultRootWindow(display_), &root, &x, &y, &rootWidth,
-                           &rootHeight, &border, &depth)) {
+        if (!XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &rootWidth,
+                          &rootHeight, &border, &depth)) {
             return false;
         }
         width = static_cast<int>(rootWidth);
@@ -38,7 +25,8 @@ class X11Link final : public DisplayLink {
         return true;
     }
 
-    // Xlib itself ends the program, with a line on standard error, when the server goes away.
+    // The screen's error handler ends the program, with a line on standard error, when the
+    // server goes away.
     std::string lost() override { return {}; }
 
   private:
@@ -48,12 +36,11 @@ class X11Link final : public DisplayLink {
 } // namespace
 
 std::unique_ptr<DisplayLink> linkTo(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !getGeometry()) {
+    const std::optional<SDL_SysWMinfo> info = nativeHandles(window, SDL_SYSWM_X11);
+    if (!info) {
         return nullptr;
     }
-    return std::make_unique<X11Link>(info.info.x11.display);
+    return std::make_unique<X11Link>(info->info.x11.display);
 }
 
 } // namespace standin::sdl::x11
