@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "desktop/desktop_session.h"
+#include "desktop/picture_checks.h"
 #include "desktop/running_state.h"
 
 namespace demo_test {
@@ -60,27 +60,14 @@ class DisplayLossTest : public ::testing::Test {
 
     // Whether the picture in the client area changes: the demo is drawing.
     bool Drawing() {
+        PngImage first;
+        if (!WaitUntil([&] { return session_->Screenshot(first, "before"); }, 5s)) {
+            return false;
+        }
         return WaitUntil(
             [&] {
-                PngImage before, after;
-                if (!session_->Screenshot(before, "before")) {
-                    return false;
-                }
-                std::this_thread::sleep_for(100ms);
-                if (!session_->Screenshot(after, "after")) {
-                    return false;
-                }
-                const Geometry area = Client();
-                for (int y = area.y; y < area.y + area.height; ++y) {
-                    for (int x = area.x; x < area.x + area.width; ++x) {
-                        const std::size_t at = std::size_t(y) * before.width + x;
-                        if (at < before.pixels.size() && at < after.pixels.size() &&
-                            before.pixels[at] != after.pixels[at]) {
-                            return true;
-                        }
-                    }
-                }
-                return false;
+                PngImage now;
+                return session_->Screenshot(now, "after") && Differ(first, now, Client());
             },
             5s);
     }
