@@ -24,10 +24,13 @@ constexpr Uint32 screenCheckMilliseconds = 500;
 // so that its outcome is checked in time although no input comes.
 constexpr Uint32 settlingCheckMilliseconds = 50;
 
-// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made. On
-// Wayland the compositor is asked directly: SDL loads OpenGL for every window there, which
-// takes as long as the rest of the start-up, and would load it again for the program's window.
-bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& whyNot) {
+// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made; the
+// link to the display is made through it too, so that the screen's size is the display's from
+// the start. On Wayland the compositor is asked directly: SDL loads OpenGL for every window
+// there, which takes as long as the rest of the start-up, and would load it again for the
+// program's window; the link comes with the program's window.
+bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender,
+                         std::unique_ptr<sdl::DisplayLink>& link, std::string& whyNot) {
 #ifdef STANDIN_SDL_WAYLAND
     if (path != sdl::PresentPath::Renderer && sdl::runningDriver("wayland")) {
         return sdl::wayland::compositorTakesSharedMemory(whyNot);
@@ -39,6 +42,9 @@ bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& 
         return false;
     }
     const bool shows = sdl::makePresenter(window, path, gpuMayRender, whyNot) != nullptr;
+    if (shows && !sdl::runningDriver("wayland")) {
+        link = sdl::linkTo(window);
+    }
     SDL_DestroyWindow(window);
     return shows;
 }
@@ -90,47 +96,74 @@ std::unique_ptr<Screen> sdl::open(std::string& whyNot, sdl::PresentPath path) {
         return stop();
     }
     const bool gpuMayRender = sdl::gpuRenderDeviceExists();
-    if (!windowsShowPictures(path, gpuMayRender, whyNot)) {
+    std::unique_ptr<sdl::DisplayLink> link;
+    if (!windowsShowPictures(path, gpuMayRender, link, whyNot)) {
         whyNot = std::string("no picture can be shown on SDL's ") + driver + " driver: " + whyNot;
         return stop();
     }
-    return std::make_unique<SdlScreen>(path, gpuMayRender);
+    return std::make_unique<SdlScreen>(path, gpuMayRender, std::move(link));
 }
 
-SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender) {
+SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender,
+                     std::unique_ptr<sdl::DisplayLink> link)
+    : link_(std::move(link)) {
     desktop_.presentPath = path;
     desktop_.gpuMayRender = gpuMayRender;
+    desktop_.link = link_.get();
     // A Wayland compositor places every window itself and ignores where a window asks to be.
     desktop_.placesWindows = !sdl::runningDriver("wayland");
+    desktop_.windowManager = link_ && link_->fullScreenManager();
     readScreenSize(false);
 }
 
 SdlScreen::~SdlScreen() {
-    link_.reset();
     windows_.clear();
+    link_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
 void SdlScreen::readScreenSize(bool reportChange) {
+    sdl::Area monitor;
+    if (link_ && link_->screen(monitor)) {
+        setScreen(monitor, reportChange);
+        return;
+    }
+    // SDL's first display, where the display itself cannot be asked.
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        setScreenSize(mode.w, mode.h, reportChange);
+        setScreen({desktop_.x, desktop_.y, mode.w, mode.h}, reportChange);
     }
 }
 
-void SdlScreen::watchScreenSize() {
+void SdlScreen::watchDesktop() {
     const Uint32 now = SDL_GetTicks();
     if (!SDL_TICKS_PASSED(now, nextScreenCheck_)) {
         return;
     }
     nextScreenCheck_ = now + screenCheckMilliseconds;
-    // With several displays the X screen spans them all and is no display's size.
-    int width = 0, height = 0;
-    if (SDL_GetNumVideoDisplays() == 1 && link_ && link_->screenSize(width, height)) {
-        setScreenSize(width, height, true);
-    } else {
-        readScreenSize(true);
+    readScreenSize(true);
+    watchWindowManager();
+}
+
+void SdlScreen::watchWindowManager() {
+    if (!link_) {
+        return;
+    }
+    const bool runs = link_->fullScreenManager();
+    if (runs == desktop_.windowManager) {
+        return;
+    }
+    desktop_.windowManager = runs;
+    if (!runs) {
+        // Nobody gives the windows the keyboard any more: the program keeps it, as it has it
+        // where no window manager ever ran.
+        for (auto& window : windows_) {
+            if (window->shown()) {
+                link_->takeFocus(window->sdlWindow());
+                break;
+            }
+        }
     }
 }
 
@@ -142,17 +175,19 @@ void SdlScreen::checkConnection() {
     }
 }
 
-void SdlScreen::setScreenSize(int width, int height, bool reportChange) {
-    if (width == desktop_.width && height == desktop_.height) {
+void SdlScreen::setScreen(const sdl::Area& monitor, bool reportChange) {
+    desktop_.x = monitor.x;
+    desktop_.y = monitor.y;
+    if (monitor.width == desktop_.width && monitor.height == desktop_.height) {
         return;
     }
-    desktop_.width = width;
-    desktop_.height = height;
+    desktop_.width = monitor.width;
+    desktop_.height = monitor.height;
     if (reportChange) {
         InputEvent event;
         event.kind = InputKind::ScreenResized;
-        event.width = width;
-        event.height = height;
+        event.width = monitor.width;
+        event.height = monitor.height;
         pending_.push_back(event);
     }
 }
@@ -189,9 +224,6 @@ void SdlScreen::removeWindow(std::uintptr_t id) {
 }
 
 void SdlScreen::syncWindows() {
-    for (auto& window : windows_) {
-        desktop_.windowManager = desktop_.windowManager || window->framedByWindowManager();
-    }
     std::string whyNot;
     for (auto& window : windows_) {
         if (!window->sync(desktop_, pending_, whyNot)) {
@@ -200,6 +232,7 @@ void SdlScreen::syncWindows() {
     }
     if (!link_ && !windows_.empty() && windows_.front()->sdlWindow()) {
         link_ = sdl::linkTo(windows_.front()->sdlWindow());
+        desktop_.link = link_.get();
     }
 }
 
@@ -280,8 +313,11 @@ void SdlScreen::translate(const SDL_Event& event) {
         nextScreenCheck_ = SDL_GetTicks();
         return;
     case SDL_QUIT:
-        // On Wayland, SDL's only word that the connection to the compositor broke.
+        // On Wayland, SDL's only word that the connection to the compositor broke; otherwise
+        // Ctrl+C or SIGTERM, which close the program's window as the user would.
         checkConnection();
+        out.kind = InputKind::Close;
+        pending_.push_back(out);
         return;
     default:
         return;
@@ -290,7 +326,7 @@ void SdlScreen::translate(const SDL_Event& event) {
 
 bool SdlScreen::pollEvent(InputEvent& event) {
     syncWindows();
-    watchScreenSize();
+    watchDesktop();
     SDL_Event sdlEvent;
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         translate(sdlEvent);

@@ -22,8 +22,9 @@ namespace standin {
 
 class SdlScreen final : public Screen {
   public:
-    // Called once SDL's video runs on a display that shows real pictures.
-    SdlScreen(sdl::PresentPath path, bool gpuMayRender);
+    // Called once SDL's video runs on a display that shows real pictures; `link` is the link to
+    // the display where it could be made before the first window (on X11).
+    SdlScreen(sdl::PresentPath path, bool gpuMayRender, std::unique_ptr<sdl::DisplayLink> link);
     ~SdlScreen() override;
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
@@ -48,14 +49,17 @@ class SdlScreen final : public Screen {
     bool anyWindowSettling() const;
     void translate(const SDL_Event& event);
     void readScreenSize(bool reportChange);
-    void watchScreenSize();
+    // Asks the display now and then what changed: the screen's size, the window manager.
+    void watchDesktop();
+    void watchWindowManager();
     void checkConnection();
-    void setScreenSize(int width, int height, bool reportChange);
+    void setScreen(const sdl::Area& monitor, bool reportChange);
 
+    // What the display tells beyond SDL (on Wayland asked through the first window once it
+    // exists). It outlives the windows, which use it.
+    std::unique_ptr<sdl::DisplayLink> link_;
     sdl::Desktop desktop_;
     std::vector<std::unique_ptr<sdl::SdlWindow>> windows_;
-    // What the display tells beyond SDL, asked through the first window once it exists.
-    std::unique_ptr<sdl::DisplayLink> link_;
     std::deque<InputEvent> pending_;
     bool active_ = true; // the window system activates the program when its first window shows
     Uint32 nextScreenCheck_ = 0;

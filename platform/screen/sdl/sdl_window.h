@@ -50,14 +50,21 @@ class SdlWindow {
     using Form = WindowForm;
 
     bool create(Form form, const Desktop& desktop, std::string& whyNot);
+    // Whether the covering form is asked of an X window manager through the display link.
+    bool asksManager(const Desktop& desktop) const;
     void place(Form form, const Desktop& desktop);
+    void enterManagersFullScreen(const Desktop& desktop);
     void checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input);
-    RECT actualClient() const;
+    // Tells the presenter the client area's size as the X server has it.
+    void learnSize(const Desktop& desktop, const RECT& actual);
+    // Where the client area is, in the window system's coordinates.
+    RECT actualClient(const Desktop& desktop) const;
     void reportClient(const RECT& client, std::deque<InputEvent>& input);
     void repaint();
 
     std::uintptr_t id_;
     WindowState wanted_;
+    const Desktop* desktop_ = nullptr; // the screen's, from the first sync on
     bool dirty_ = false;
 
     SDL_Window* window_ = nullptr;
@@ -66,6 +73,7 @@ class SdlWindow {
     bool shown_ = false;
     bool minimized_ = false;
     Form form_ = Form::Framed;
+    bool managersFullScreen_ = false; // asked of the window manager, not of SDL
     RECT client_{};
     std::string title_;
     int desktopWidth_ = 0;

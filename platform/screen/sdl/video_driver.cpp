@@ -56,9 +56,9 @@ void undoStartupTrims() {
 
 // How this program differs from SDL's defaults, whichever driver runs.
 void setHints() {
-    // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
-    // event that this program does not read.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL turns Ctrl+C and SIGTERM into its quit event, which the screen takes as a close; SDL's
+    // own quit when the last window closes would be a second close.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A full-screen window stays where it is when a message box or another window takes the
     // focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

@@ -71,15 +71,15 @@ class WaylandLink final : public DisplayLink {
 
     // The size windows are measured in: the output's mode, turned as the output is, over its
     // scale. With several outputs, SDL's own figure for the output a window is on is better.
-    bool screenSize(int& width, int& height) override {
+    bool screen(Area& monitor) override {
         queue_.dispatchPending();
         if (outputs_.size() != 1 || !outputs_.begin()->second.done) {
             return false;
         }
         const Output& output = outputs_.begin()->second;
-        width = (output.turned ? output.modeHeight : output.modeWidth) / output.scale;
-        height = (output.turned ? output.modeWidth : output.modeHeight) / output.scale;
-        return width > 0 && height > 0;
+        monitor = {0, 0, (output.turned ? output.modeHeight : output.modeWidth) / output.scale,
+                   (output.turned ? output.modeWidth : output.modeHeight) / output.scale};
+        return monitor.width > 0 && monitor.height > 0;
     }
 
     std::string lost() override {

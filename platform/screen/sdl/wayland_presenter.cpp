@@ -58,7 +58,7 @@ class ShmPresenter final : public WindowPresenter {
 
     bool present(const PictureView& picture, const RECT& destination,
                  std::string& whyNot) override {
-        int width = fullScreenWidth_, height = fullScreenHeight_;
+        int width = knownWidth_, height = knownHeight_;
         if (width <= 0 || height <= 0) {
             SDL_GetWindowSize(window_, &width, &height);
         }
@@ -108,7 +108,7 @@ class ShmPresenter final : public WindowPresenter {
     // The compositor keeps showing the last buffer committed, whatever covers the window and
     // goes: a repaint is needed only for a new size, which the last picture does not fit.
     void repaint() override {
-        int width = fullScreenWidth_, height = fullScreenHeight_;
+        int width = knownWidth_, height = knownHeight_;
         if (width <= 0 || height <= 0) {
             SDL_GetWindowSize(window_, &width, &height);
         }
@@ -121,9 +121,9 @@ class ShmPresenter final : public WindowPresenter {
 
     // The compositor makes a full-screen window the size of its output, which it has told us,
     // but not SDL.
-    void setFullScreenSize(int width, int height) override {
-        fullScreenWidth_ = width;
-        fullScreenHeight_ = height;
+    void setSize(int width, int height) override {
+        knownWidth_ = width;
+        knownHeight_ = height;
     }
 
   private:
@@ -194,8 +194,8 @@ class ShmPresenter final : public WindowPresenter {
     std::vector<std::unique_ptr<Buffer>> buffers_;
     int width_ = 0;
     int height_ = 0;
-    int fullScreenWidth_ = 0;
-    int fullScreenHeight_ = 0;
+    int knownWidth_ = 0;
+    int knownHeight_ = 0;
     bool wholeDamage_ = false;
 };
 

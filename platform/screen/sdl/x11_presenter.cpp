@@ -29,7 +29,7 @@ class X11Presenter final : public WindowPresenter {
     bool present(const PictureView& picture, const RECT& destination,
                  std::string& whyNot) override {
         int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
+        windowSize(width, height);
         const raster::Rect where = toRasterRect(destination);
         if (width != windowWidth_ || height != windowHeight_ ||
             !sameRect(destination, destination_)) {
@@ -68,7 +68,7 @@ class X11Presenter final : public WindowPresenter {
 
     void repaint() override {
         int width = 0, height = 0;
-        SDL_GetWindowSize(window_, &width, &height);
+        windowSize(width, height);
         backgroundValid_ = false;
         if (width != windowWidth_ || height != windowHeight_) {
             // The last picture was placed for another size: black until the next present.
@@ -85,7 +85,20 @@ class X11Presenter final : public WindowPresenter {
         XFlush(target_.display());
     }
 
+    void setSize(int width, int height) override {
+        knownWidth_ = width;
+        knownHeight_ = height;
+    }
+
   private:
+    void windowSize(int& width, int& height) const {
+        width = knownWidth_;
+        height = knownHeight_;
+        if (width <= 0 || height <= 0) {
+            SDL_GetWindowSize(window_, &width, &height);
+        }
+    }
+
     // Fills the window outside `picture` black, unless it is black already.
     void paintBackground(const raster::Rect& picture) {
         if (!backgroundValid_) {
@@ -100,6 +113,8 @@ class X11Presenter final : public WindowPresenter {
     WindowTarget target_;
     RenderPresenter scaled_;
     PutPresenter put_;
+    int knownWidth_ = 0;
+    int knownHeight_ = 0;
     int windowWidth_ = 0;
     int windowHeight_ = 0;
     RECT destination_{};
