@@ -76,6 +76,9 @@ class DisplayLossTest : public ::testing::Test {
         session_->Tool("xdotool windowactivate --sync " + window_ + " key " + keys);
     }
 
+    // Keys to the window with the keyboard focus, where no window manager activates windows.
+    void TypeKeys(const std::string& keys) { session_->Tool("xdotool key " + keys); }
+
     std::unique_ptr<DesktopSession> session_;
     std::string window_;
     const Geometry framed_{192, 153, 640, 480}; // centred on 1024x768 below openbox's title bar
@@ -121,11 +124,24 @@ TEST_F(DisplayLossTest, AfterTheWindowManagerDiesAndComesBackTheDemoRunsAndAltEn
     ASSERT_TRUE(Framed());
     ASSERT_FALSE(ChildOfTheRoot());
     ASSERT_EQ(kill(session_->WindowManagerProcess(), SIGKILL), 0);
-    // The X server hands the window back to the root; the demo has lost the focus with its
-    // window manager and waits for input, as any inactive demo does, until it gets the focus.
+    // The X server hands the window back to the root, and the focus with it; the demo takes
+    // the keyboard itself, as where no window manager ever ran, and goes on drawing.
     EXPECT_TRUE(WaitUntil([&] { return ChildOfTheRoot(); }, 5s)) << "still in the frame";
-    session_->Tool("xdotool windowfocus --sync " + window_);
     EXPECT_TRUE(Drawing()) << "not drawing without a window manager";
+    EXPECT_EQ(session_->Tool("xdotool getwindowfocus"), window_ + "\n")
+        << "the keyboard is not the demo's without a window manager";
+    // Alt+Enter covers the screen as without a window manager, and gives the frame back.
+    TypeKeys("alt+Return");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Client() == Geometry{0, 0, 1024, 768};
+        },
+        5s))
+        << "no full screen without a window manager: " << Describe(Client());
+    EXPECT_TRUE(Drawing()) << "not drawing in full screen without a window manager";
+    TypeKeys("alt+Return");
+    EXPECT_TRUE(WaitUntil([&] { return Client() == framed_; }, 5s))
+        << "not back in place without a window manager: " << Describe(Client());
     EXPECT_FALSE(session_->ExitCode(session_->demo()).has_value());
 
     ASSERT_TRUE(session_->RestartWindowManager()) << session_->failure();

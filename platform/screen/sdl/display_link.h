@@ -37,8 +37,9 @@ class DisplayLink {
     // Maps `window` and waits until it is mapped: a window manager starting meanwhile may miss
     // the first request, which is then made again. False when nobody maps it.
     virtual bool map(SDL_Window* /*window*/) { return true; }
-    // Gives `window` the keyboard, where no window manager does.
-    virtual void takeFocus(SDL_Window* /*window*/) {}
+    // Takes back for `window` what a window manager that has gone away did for it: the frame it
+    // described, the keyboard it gave.
+    virtual void managerGone(SDL_Window* /*window*/) {}
 };
 
 // The link to the display that `window` is on (x11_desktop.cpp, wayland_desktop.cpp); null

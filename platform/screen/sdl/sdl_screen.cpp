@@ -156,12 +156,11 @@ void SdlScreen::watchWindowManager() {
     }
     desktop_.windowManager = runs;
     if (!runs) {
-        // Nobody gives the windows the keyboard any more: the program keeps it, as it has it
-        // where no window manager ever ran.
+        // Nobody frames the windows nor gives them the keyboard any more: the program keeps it,
+        // as it has it where no window manager ever ran.
         for (auto& window : windows_) {
             if (window->shown()) {
-                link_->takeFocus(window->sdlWindow());
-                break;
+                link_->managerGone(window->sdlWindow());
             }
         }
     }
@@ -343,11 +342,12 @@ bool SdlScreen::pollEvent(InputEvent& event) {
 void SdlScreen::waitEvent() {
     while (pending_.empty()) {
         syncWindows();
+        watchDesktop();
         SDL_Event sdlEvent;
-        // A window still settling is checked again soon, so do not sleep for ever meanwhile.
-        const bool arrived = anyWindowSettling()
-                                 ? SDL_WaitEventTimeout(&sdlEvent, settlingCheckMilliseconds)
-                                 : SDL_WaitEvent(&sdlEvent);
+        // A window still settling is checked again soon, and the desktop is watched while the
+        // program waits too (a window manager that dies takes the focus with it).
+        const bool arrived = SDL_WaitEventTimeout(
+            &sdlEvent, anyWindowSettling() ? settlingCheckMilliseconds : screenCheckMilliseconds);
         if (arrived) {
             translate(sdlEvent);
         }

@@ -64,13 +64,29 @@ void setHints() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 }
 
+// True when DISPLAY names another X screen than the first (":0.1").
+bool namesLaterScreen() {
+    const char* display = std::getenv("DISPLAY");
+    const char* colon = display ? std::strrchr(display, ':') : nullptr;
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    return dot && std::atoi(dot + 1) > 0;
+}
+
 // Hints that depend on the driver SDL runs.
 void setDriverHints(const std::string& driver) {
+    if (driver != "x11") {
+        return;
+    }
     // On X11 the window surface goes straight to the X server through shared memory, not
     // through an OpenGL texture (which costs much more on a software OpenGL, and starts it up
     // first). Other drivers may have no window surface but the OpenGL one.
-    if (driver == "x11") {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Through RandR, SDL 2 makes its displays of every X screen's outputs, the first screen's
+    // first unless DISPLAY's screen has a primary output, and makes a window on the screen of the
+    // display that holds its position: the first screen's, whichever DISPLAY names. Without
+    // RandR its one display is DISPLAY's screen; the screen asks RandR for the monitors itself.
+    if (namesLaterScreen()) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_XRANDR, "0", SDL_HINT_DEFAULT);
     }
 }
 

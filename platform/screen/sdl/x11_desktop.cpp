@@ -35,6 +35,7 @@ class X11Link final : public DisplayLink {
         supported_ = XInternAtom(display_, "_NET_SUPPORTED", False);
         state_ = XInternAtom(display_, "_NET_WM_STATE", False);
         fullScreen_ = XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False);
+        frameExtents_ = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
 #ifdef STANDIN_SDL_X11_RANDR
         int eventBase = 0, errorBase = 0, major = 0, minor = 0;
         // Monitors came with RandR 1.5.
@@ -137,8 +138,14 @@ class X11Link final : public DisplayLink {
         return false;
     }
 
-    void takeFocus(SDL_Window* window) override {
-        XSetInputFocus(display_, xWindow(window), RevertToParent, CurrentTime);
+    // The frame's extents stay on the window when its manager dies, and SDL would go on moving
+    // the window by them; SDL reads them again when they change.
+    void managerGone(SDL_Window* window) override {
+        const Window xwindow = xWindow(window);
+        const long none[4] = {0, 0, 0, 0};
+        XChangeProperty(display_, xwindow, frameExtents_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(none), 4);
+        XSetInputFocus(display_, xwindow, RevertToParent, CurrentTime);
         XFlush(display_);
     }
 
@@ -187,6 +194,7 @@ class X11Link final : public DisplayLink {
     Atom supported_ = None;
     Atom state_ = None;
     Atom fullScreen_ = None;
+    Atom frameExtents_ = None;
     bool monitors_ = false;
 };
 
