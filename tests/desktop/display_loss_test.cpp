@@ -18,6 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::chrono::seconds kSettlePatience{20};
+
 bool ToolsInstalled() {
     return std::system("for tool in Xvfb openbox xdotool xwininfo xprop xmessage import; do "
                        "command -v $tool >/dev/null || exit 1; done") == 0;
@@ -39,6 +41,24 @@ class DisplayLossTest : public ::testing::Test {
     }
 
     Geometry Client() { return session_->WindowGeometry(window_).value_or(Geometry{}); }
+
+    // The client area once it has stayed where it is for a second: the window manager and the
+    // demo have both had their say.
+    Geometry SettledClient() {
+        Geometry last = Client();
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                const Geometry now = Client();
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= 1s;
+            },
+            kSettlePatience);
+        return last;
+    }
 
     bool Framed() {
         for (int extent : session_->FrameExtents(window_)) {
@@ -149,8 +169,8 @@ TEST_F(DisplayLossTest, AfterTheWindowManagerDiesAndComesBackTheDemoRunsAndAltEn
     session_->Tool("xdotool windowactivate --sync " + window_);
     EXPECT_TRUE(Drawing()) << "not drawing under the new window manager";
     // The new window manager frames the window where it finds it, which moves the client area
-    // down and right by the frame.
-    const Geometry framedAgain = Client();
+    // down and right by the frame, and the demo may put it back where it was: the place it keeps.
+    const Geometry framedAgain = SettledClient();
     EXPECT_EQ(framedAgain.width, 640);
     EXPECT_EQ(framedAgain.height, 480);
 

@@ -81,8 +81,17 @@ class WindowManagersTest : public ::testing::Test {
                                      << session_->DescribeScreen(name + "-failed");
     }
 
+    // Keys to the window once the window manager has given it the keyboard.
     void PressKeys(const std::string& keys) {
-        session_->Tool("xdotool windowactivate --sync " + window_ + " key " + keys);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                session_->Tool("xdotool windowactivate " + window_);
+                return session_->Tool("xdotool getwindowfocus") == window_ + "\n";
+            },
+            kPatience))
+            << "the window never gets the keyboard for " << keys << "\n"
+            << session_->DescribeScreen("no-focus");
+        session_->Tool("xdotool key " + keys);
     }
 
     bool Framed() const {

@@ -215,6 +215,10 @@ void SdlScreen::updateWindow(const WindowState& window) {
         windows_.push_back(std::make_unique<sdl::SdlWindow>(window.id));
         shown = windows_.back().get();
     }
+    // Who covers the screen depends on whether a window manager runs now, not half a second ago.
+    if (window.form == WindowForm::CoversScreen && !shown->covers()) {
+        watchWindowManager();
+    }
     shown->setState(window);
 }
 
@@ -315,8 +319,14 @@ void SdlScreen::translate(const SDL_Event& event) {
         // On Wayland, SDL's only word that the connection to the compositor broke; otherwise
         // Ctrl+C or SIGTERM, which close the program's window as the user would.
         checkConnection();
-        out.kind = InputKind::Close;
-        pending_.push_back(out);
+        for (const auto& window : windows_) {
+            if (window->shown()) {
+                out.kind = InputKind::Close;
+                out.window = window->id(); // also while the program is not the active one
+                pending_.push_back(out);
+                return;
+            }
+        }
         return;
     default:
         return;

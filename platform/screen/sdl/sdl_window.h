@@ -27,6 +27,8 @@ class SdlWindow {
     std::uintptr_t id() const { return id_; }
     SDL_Window* sdlWindow() const { return window_; }
     bool shown() const { return shown_; }
+    // The window system wants it in the covering form.
+    bool covers() const { return wanted_.form == WindowForm::CoversScreen; }
     // A window manager has put a frame around this window.
     bool framedByWindowManager() const;
 
