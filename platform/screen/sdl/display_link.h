@@ -26,6 +26,9 @@ class DisplayLink {
     virtual bool screen(Area& monitor) = 0;
     // Empty while the connection to the display holds; otherwise what broke it.
     virtual std::string lost() = 0;
+    // How many of the display's real pixels across one of the screen's is (a Wayland output
+    // scaled by 1.5 or 2); 1 where the screen's pixels are the display's.
+    virtual double pixelScale() { return 1; }
 
     // Whether a window manager runs that carries out requests for full screen.
     virtual bool fullScreenManager() { return false; }

@@ -171,6 +171,9 @@ void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& i
 
 bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot) {
     desktop_ = &desktop;
+    if (presenter_ && desktop.link) {
+        presenter_->setPixelScale(desktop.link->pixelScale());
+    }
     if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
         checkPending_ = false;
         checkPlacement(desktop, input);

@@ -35,6 +35,9 @@ class WindowPresenter {
     // and on X11 the size it asked for when a window manager keeps the window at another one
     // without a word); 0 by 0 to go by SDL's.
     virtual void setSize(int /*width*/, int /*height*/) {}
+    // How many of the display's real pixels across one of the window's is, as the display link
+    // has it for the window's output: the presenter's buffers are made at the real pixels.
+    virtual void setPixelScale(double /*scale*/) {}
 };
 
 // Makes the presenter for `window`, following `path`; `gpuMayRender` says whether the machine
