@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,6 +332,78 @@ TEST_P(ScaledOutputTest, EveryPixelIsThePicturesOwnFramedAndCoveringTheWholeOutp
 INSTANTIATE_TEST_SUITE_P(, ScaledOutputTest, ::testing::Values(1.5, 2.0), [](const auto& info) {
     return info.param == 1.5 ? std::string("OneAndAHalf") : std::string("Two");
 });
+
+// Weston 10 on Xvfb (its X11 back end, whose window shows its output pixel for pixel) with an
+// output scaled by 2: a compositor that scales a buffer of the window's size by filtering, so
+// that a picture that reaches it at the window's size shows blends of its pixels.
+class FilteringCompositorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"weston", "Xvfb", "xdotool", "import"}) {
+            ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
+                << tool << " is missing; scripts/install-deps --tests installs it";
+        }
+        const std::string directory = FreshRunDirectory(DESKTOP_TESTS_DIR);
+        x_ = std::make_unique<XSession>(directory, kOutput.width, kOutput.height, false);
+        ASSERT_TRUE(x_->ok()) << x_->failure();
+        // Short, for the socket's path.
+        std::string runtime =
+            (std::filesystem::temp_directory_path() / "demo-weston-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(runtime.data())) << "no runtime folder for weston";
+        runtime_ = runtime;
+        x_->StartProgram("weston",
+                         {"--backend=x11-backend.so", "--use-pixman", "--width=1280",
+                          "--height=800", "--scale=2", "--socket=" + kSocket, "--idle-time=0"},
+                         "weston.log", {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY"});
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::filesystem::exists(runtime_ + "/" + kSocket) &&
+                       x_->Tool("xwininfo -root -tree").find("2560x1600+0+0") != std::string::npos;
+            },
+            kPatience))
+            << "weston did not start: " << ReadFile(directory + "/weston.log");
+    }
+
+    void TearDown() override {
+        x_.reset(); // weston and the demo first
+        if (!runtime_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(runtime_, error);
+        }
+    }
+
+    static inline const Geometry kOutput{0, 0, 2560, 1600};
+    static inline const std::string kSocket = "wayland-demo";
+    std::unique_ptr<XSession> x_;
+    std::string runtime_;
+};
+
+TEST_F(FilteringCompositorTest, FullScreenCoversTheOutputWithThePicturesOwnPixels) {
+    const pid_t demo = x_->StartProgram(DEMO_PROGRAM, {}, "demo.log",
+                                        {"DISPLAY", "WAYLAND_DISPLAY=" + kSocket,
+                                         "XDG_RUNTIME_DIR=" + runtime_, "DBUS_SESSION_BUS_ADDRESS",
+                                         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
+    // weston gives the keyboard to the new window; its own window takes the X server's keys
+    // under the pointer. Alt+Enter until the demo covers the output.
+    PictureCheck check;
+    PngImage image;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x_->Tool("xdotool mousemove 1280 800 key alt+Return");
+            return WaitUntil(
+                [&] {
+                    return x_->Screenshot(image, "full") &&
+                           (check = CheckPicture(image, kOutput, 0)).AllPass();
+                },
+                std::chrono::seconds(2));
+        },
+        kPatience))
+        << "the output is not covered by the picture (full.png): " << Describe(check)
+        << "; the demo said: " << ReadFile(x_->directory() + "/demo.log");
+    EXPECT_EQ(NotAStretch(image, kOutput), 0) << "blended pixels in full.png";
+    x_->Tool("xdotool key Escape");
+    EXPECT_EQ(x_->WaitForExit(demo, kPatience), std::optional<int>(0));
+}
 
 // The demo drawing in its framed window, in full screen, and waiting while another window has
 // the focus.
