@@ -170,6 +170,43 @@ TEST_F(WindowManagersTest, UnderATilingManagerThePictureFillsTheTileAndFullScree
     ExpectPicture(tile, 0, "tiled-again");
 }
 
+// A change of resolution while the window covers the screen: it goes on covering it, at the new
+// size and back, with a window manager's full screen and without a window manager.
+class ResolutionInFullScreenTest : public WindowManagersTest,
+                                   public ::testing::WithParamInterface<WindowManager> {};
+
+TEST_P(ResolutionInFullScreenTest, TheWindowCoversTheScreenAtEachNewSize) {
+    XSessionOptions options;
+    options.width = 1280;
+    options.height = 800;
+    options.windowManager = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(options));
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    const Geometry wide{0, 0, 1280, 800}, tall{0, 0, 1024, 768};
+    ExpectPicture(WaitForClient(CentredClient(wide, 640, 400)), 0, "framed");
+    PressKeys("alt+Return");
+    EXPECT_EQ(Describe(WaitForClient(wide)), Describe(wide));
+    ExpectPicture(wide, 0, "full");
+
+    ASSERT_TRUE(session_->ChangeResolution(1024, 768));
+    EXPECT_EQ(Describe(WaitForClient(tall)), Describe(tall));
+    EXPECT_FALSE(Framed());
+    ExpectPicture(tall, 768 / 12, "full-tall");
+
+    ASSERT_TRUE(session_->ChangeResolution(1280, 800));
+    EXPECT_EQ(Describe(WaitForClient(wide)), Describe(wide));
+    EXPECT_FALSE(Framed());
+    ExpectPicture(wide, 0, "full-wide-again");
+}
+
+INSTANTIATE_TEST_SUITE_P(, ResolutionInFullScreenTest,
+                         ::testing::Values(WindowManager::Openbox, WindowManager::Absent),
+                         [](const auto& info) {
+                             return info.param == WindowManager::Absent
+                                        ? std::string("WithoutWindowManager")
+                                        : ProgramOf(info.param);
+                         });
+
 // A window manager that claims the screen at the moment the demo maps its window: the demo
 // neither dies of an X error nor waits for ever for a map that does not come.
 class ManagerStartingTest : public WindowManagersTest,

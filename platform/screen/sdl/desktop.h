@@ -3,6 +3,7 @@
 
 #include "display_link.h"
 #include "screen/sdl.h"
+#include "window_manager.h"
 
 namespace standin::sdl {
 
@@ -19,6 +20,8 @@ struct Desktop {
     bool gpuMayRender = false;
     // What the display tells and does beyond SDL; null where SDL alone is asked.
     DisplayLink* link = nullptr;
+    // The stand-in's window-manager policy, told what the outside decided.
+    wm::WindowManager* manager = nullptr;
 
     // Whether the window that covers the screen is the window manager's (or compositor's) full
     // screen, rather than a borderless window we place over the screen ourselves.

@@ -110,6 +110,7 @@ SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender,
     desktop_.presentPath = path;
     desktop_.gpuMayRender = gpuMayRender;
     desktop_.link = link_.get();
+    desktop_.manager = &manager_;
     // A Wayland compositor places every window itself and ignores where a window asks to be.
     desktop_.placesWindows = !sdl::runningDriver("wayland");
     desktop_.windowManager = link_ && link_->fullScreenManager();
@@ -182,6 +183,7 @@ void SdlScreen::setScreen(const sdl::Area& monitor, bool reportChange) {
     }
     desktop_.width = monitor.width;
     desktop_.height = monitor.height;
+    manager_.setScreen(monitor.width, monitor.height);
     if (reportChange) {
         InputEvent event;
         event.kind = InputKind::ScreenResized;
@@ -220,16 +222,25 @@ void SdlScreen::updateWindow(const WindowState& window) {
         watchWindowManager();
     }
     shown->setState(window);
+    manager_.windowChanged(window);
 }
 
 void SdlScreen::removeWindow(std::uintptr_t id) {
     std::erase_if(windows_, [id](const auto& window) { return window->id() == id; });
+    manager_.windowRemoved(id);
+}
+
+void SdlScreen::takeManagerChanges() {
+    InputEvent change;
+    while (manager_.takeChange(change)) {
+        pending_.push_back(change);
+    }
 }
 
 void SdlScreen::syncWindows() {
     std::string whyNot;
     for (auto& window : windows_) {
-        if (!window->sync(desktop_, pending_, whyNot)) {
+        if (!window->sync(desktop_, whyNot)) {
             giveUp("The SDL screen cannot show the program's window: " + whyNot);
         }
     }
@@ -336,9 +347,11 @@ void SdlScreen::translate(const SDL_Event& event) {
 bool SdlScreen::pollEvent(InputEvent& event) {
     syncWindows();
     watchDesktop();
+    takeManagerChanges();
     SDL_Event sdlEvent;
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         translate(sdlEvent);
+        takeManagerChanges();
     }
     checkConnection();
     if (pending_.empty()) {
@@ -353,6 +366,10 @@ void SdlScreen::waitEvent() {
     while (pending_.empty()) {
         syncWindows();
         watchDesktop();
+        takeManagerChanges();
+        if (!pending_.empty()) {
+            return;
+        }
         SDL_Event sdlEvent;
         // A window still settling is checked again soon, and the desktop is watched while the
         // program waits too (a window manager that dies takes the focus with it).
@@ -360,6 +377,7 @@ void SdlScreen::waitEvent() {
             &sdlEvent, anyWindowSettling() ? settlingCheckMilliseconds : screenCheckMilliseconds);
         if (arrived) {
             translate(sdlEvent);
+            takeManagerChanges();
         }
         checkConnection();
     }

@@ -16,6 +16,7 @@
 #include "desktop.h"
 #include "display_link.h"
 #include "sdl_window.h"
+#include "window_manager.h"
 #include "window_presenter.h"
 
 namespace standin {
@@ -54,10 +55,14 @@ class SdlScreen final : public Screen {
     void watchWindowManager();
     void checkConnection();
     void setScreen(const sdl::Area& monitor, bool reportChange);
+    // What the window-manager policy has decided, as input.
+    void takeManagerChanges();
 
     // What the display tells beyond SDL (on Wayland asked through the first window once it
     // exists). It outlives the windows, which use it.
     std::unique_ptr<sdl::DisplayLink> link_;
+    // Where windows go when the screen changes, and what the outside's placements mean.
+    wm::WindowManager manager_;
     sdl::Desktop desktop_;
     std::vector<std::unique_ptr<sdl::SdlWindow>> windows_;
     std::deque<InputEvent> pending_;

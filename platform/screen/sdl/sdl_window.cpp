@@ -11,7 +11,9 @@ namespace {
 
 // How long a window manager gets to carry out a change before the result is checked.
 constexpr Uint32 settleMilliseconds = 300;
-constexpr int maxPlacementAttempts = 3;
+// A window manager that answers a placement again as it did first keeps the window where it
+// wants it (a tile); the X server alone carries out every placement, so another one there was
+// the outside's (another program's).
 constexpr int managerPlacementAttempts = 1;
 
 int widthOf(const RECT& r) {
@@ -141,7 +143,7 @@ void SdlWindow::learnSize(const Desktop& desktop, const RECT& actual) {
     }
 }
 
-void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input) {
+void SdlWindow::checkPlacement(const Desktop& desktop) {
     if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.fullScreenOnRequest())) {
         return;
     }
@@ -152,14 +154,12 @@ void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& i
     if (sameRect(actual, expected)) {
         return;
     }
-    // Without a window manager a placement can only have been overtaken by another; a window
-    // manager that answers again as it did first keeps the window where it wants it (a tile).
-    const int attempts = desktop.windowManager ? managerPlacementAttempts : maxPlacementAttempts;
+    const int attempts = desktop.windowManager ? managerPlacementAttempts : 0;
     if (placementAttempts_ >= attempts) {
-        // The window manager (or the user, meanwhile) insists: the framed window is where it
-        // is, and the window system learns so.
+        // The window manager (or the user, or another program) decided: the framed window is
+        // where it is, and the window-manager policy makes the window system learn so.
         if (form_ != Form::CoversScreen) {
-            reportClient(actual, input);
+            reportClient(actual);
         }
         return;
     }
@@ -169,14 +169,14 @@ void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& i
     checkPending_ = true;
 }
 
-bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot) {
+bool SdlWindow::sync(const Desktop& desktop, std::string& whyNot) {
     desktop_ = &desktop;
     if (presenter_ && desktop.link) {
         presenter_->setPixelScale(desktop.link->pixelScale());
     }
     if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
         checkPending_ = false;
-        checkPlacement(desktop, input);
+        checkPlacement(desktop);
     }
     if (!dirty_) {
         return true;
@@ -270,14 +270,12 @@ void SdlWindow::repaint() {
     presenter_->repaint();
 }
 
-void SdlWindow::reportClient(const RECT& client, std::deque<InputEvent>& input) {
+void SdlWindow::reportClient(const RECT& client) {
     client_ = client;
     wanted_.client = client;
-    InputEvent event;
-    event.kind = InputKind::Resize;
-    event.window = id_;
-    event.rect = client;
-    input.push_back(event);
+    if (desktop_ && desktop_->manager) {
+        desktop_->manager->placedOutside(id_, client);
+    }
 }
 
 void SdlWindow::translate(const SDL_WindowEvent& event, std::deque<InputEvent>& input) {
@@ -299,7 +297,7 @@ void SdlWindow::translate(const SDL_WindowEvent& event, std::deque<InputEvent>& 
             const RECT actual = actualClient(*desktop_);
             learnSize(*desktop_, actual);
             if (!sameRect(actual, client_)) {
-                reportClient(actual, input);
+                reportClient(actual);
             }
         }
         break;

@@ -36,9 +36,9 @@ class SdlWindow {
     void setState(const WindowState& state);
     // Brings the real window in line with the wanted state. Changes are made here, not in
     // setState, so that a burst of changes (a full-screen toggle) reaches the screen once.
-    // A placement that the window manager keeps refusing is reported to `input` as the
-    // window's. False, with SDL's reason in `whyNot`, when the window cannot be made.
-    bool sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot);
+    // A placement that the window manager keeps refusing is the window's, as the outside's.
+    // False, with SDL's reason in `whyNot`, when the window cannot be made.
+    bool sync(const Desktop& desktop, std::string& whyNot);
     // True while a change of place or size may still be under way (until sync checks it).
     bool settling() const { return checkPending_; }
 
@@ -56,12 +56,14 @@ class SdlWindow {
     bool asksManager(const Desktop& desktop) const;
     void place(Form form, const Desktop& desktop);
     void enterManagersFullScreen(const Desktop& desktop);
-    void checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input);
+    void checkPlacement(const Desktop& desktop);
     // Tells the presenter the client area's size as the X server has it.
     void learnSize(const Desktop& desktop, const RECT& actual);
     // Where the client area is, in the window system's coordinates.
     RECT actualClient(const Desktop& desktop) const;
-    void reportClient(const RECT& client, std::deque<InputEvent>& input);
+    // The outside (a window manager, the user) gave the window `client`: the window-manager
+    // policy turns that into the window system's change.
+    void reportClient(const RECT& client);
     void repaint();
 
     std::uintptr_t id_;
