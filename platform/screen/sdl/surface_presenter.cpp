@@ -47,15 +47,26 @@ class SurfacePresenter final : public WindowPresenter {
             staging_.resize(static_cast<std::size_t>(width_) * height_);
             target = {staging_.data(), width_, height_, width_};
         }
+        // The picture's pixels have no alpha (0x00RRGGBB): a surface that has one (a window of a
+        // 32-bit visual, which a compositor blends) gets them opaque.
+        const std::uint32_t opaque = format == SDL_PIXELFORMAT_ARGB8888 ? 0xff000000u : 0u;
         if (!backgroundValid_) {
             for (int y = 0; y < height_; ++y) {
                 std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, width_,
-                            0u);
+                            opaque);
             }
         }
         const raster::Rect where = toRasterRect(destination);
         const raster::Rect visible = raster::intersect(where, {0, 0, width_, height_});
         raster::stretch(picture, target, where, visible);
+        if (opaque) {
+            for (int y = visible.top; y < visible.bottom; ++y) {
+                std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
+                for (int x = visible.left; x < visible.right; ++x) {
+                    row[x] |= opaque;
+                }
+            }
+        }
         if (!direct) {
             SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_RGB888, staging_.data(), width_ * 4,
                               format, surface->pixels, surface->pitch);
@@ -87,7 +98,7 @@ class SurfacePresenter final : public WindowPresenter {
             return;
         }
         if (surface != surface_ || surface->w != width_ || surface->h != height_) {
-            SDL_FillRect(surface, nullptr, 0);
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0)); // opaque black
             surface_ = surface;
             width_ = surface->w;
             height_ = surface->h;
