@@ -148,7 +148,8 @@ TEST_F(DisplayLossTest, AfterTheWindowManagerDiesAndComesBackTheDemoRunsAndAltEn
     // the keyboard itself, as where no window manager ever ran, and goes on drawing.
     EXPECT_TRUE(WaitUntil([&] { return ChildOfTheRoot(); }, 5s)) << "still in the frame";
     EXPECT_TRUE(Drawing()) << "not drawing without a window manager";
-    EXPECT_EQ(session_->Tool("xdotool getwindowfocus"), window_ + "\n")
+    EXPECT_TRUE(
+        WaitUntil([&] { return session_->Tool("xdotool getwindowfocus") == window_ + "\n"; }, 5s))
         << "the keyboard is not the demo's without a window manager";
     // Alt+Enter covers the screen as without a window manager, and gives the frame back.
     TypeKeys("alt+Return");
