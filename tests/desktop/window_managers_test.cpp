@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -263,6 +265,52 @@ TEST_F(WindowManagersTest, ADisplayThatNamesTheSecondScreenShowsTheWindowThereAt
               std::string::npos)
         << info;
     EXPECT_NE(info.find("Width: 640\n  Height: 480\n"), std::string::npos) << info;
+}
+
+// The window's icon (_NET_WM_ICON), which window managers show in its title bar and task lists, is
+// the icon the package installs.
+TEST_F(WindowManagersTest, TheWindowsIconIsThePackagedIcon) {
+#ifndef DEMO_ICON_FILE
+    GTEST_SKIP() << "built without the package's icon (render-frame and ImageMagick)";
+#else
+    PngImage icon;
+    ASSERT_TRUE(ReadPng(DEMO_ICON_FILE, icon));
+    XSessionOptions options;
+    ASSERT_NO_FATAL_FAILURE(Start(options));
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    Display* display = XOpenDisplay(session_->display().c_str());
+    ASSERT_TRUE(display) << "cannot open " << session_->display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, std::stoul(window_), XInternAtom(display, "_NET_WM_ICON", False), 0,
+                       1 << 16, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+    std::vector<unsigned long> words;
+    if (data) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        words.assign(items, items + count);
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    ASSERT_GE(words.size(), 2u) << "the window has no _NET_WM_ICON";
+    EXPECT_EQ(words[0], unsigned(icon.width));
+    EXPECT_EQ(words[1], unsigned(icon.height));
+    ASSERT_EQ(words.size(), 2 + icon.pixels.size()) << "one icon of the packaged size";
+    int wrong = 0;
+    std::string first;
+    for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
+        const unsigned long want = 0xff000000u | icon.pixels[i];
+        // Xlib gives 32-bit items in longs, of which only the low 32 bits count.
+        const unsigned long seen = words[2 + i] & 0xffffffffu;
+        if (seen != want && wrong++ == 0) {
+            first = "pixel " + std::to_string(i) + " is " + std::to_string(seen) + ", not " +
+                    std::to_string(want);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the window's icon that are not the packaged icon's; "
+                        << first;
+#endif
 }
 
 // Ctrl+C in the terminal that started the demo, and a kill: the window closes as if the user

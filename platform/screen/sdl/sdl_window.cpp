@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "application_icon.h"
 #include "rect.h"
 
 namespace standin::sdl {
@@ -62,6 +63,7 @@ bool SdlWindow::create(Form form, const Desktop& desktop, std::string& whyNot) {
         whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();
         return false;
     }
+    showIcon();
     presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender, whyNot);
     if (!presenter_) {
         return false;
@@ -72,6 +74,21 @@ bool SdlWindow::create(Form form, const Desktop& desktop, std::string& whyNot) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     return true;
+}
+
+void SdlWindow::showIcon() {
+    const IconView& icon = applicationIcon();
+    if (!icon.pixels) {
+        return;
+    }
+    // SDL copies the pixels (on X11 into _NET_WM_ICON).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
 }
 
 bool SdlWindow::asksManager(const Desktop& desktop) const {

@@ -52,6 +52,8 @@ class SdlWindow {
     using Form = WindowForm;
 
     bool create(Form form, const Desktop& desktop, std::string& whyNot);
+    // The application's icon on the window, where start-up gave one.
+    void showIcon();
     // Whether the covering form is asked of an X window manager through the display link.
     bool asksManager(const Desktop& desktop) const;
     void place(Form form, const Desktop& desktop);
