@@ -55,6 +55,7 @@ struct WindowSystem {
     std::deque<MSG> input;  // messages made from the screen's input events
     bool quitRequested = false;
     int quitCode = 0;
+    std::vector<bool> boxesAnswered; // the message boxes up, innermost last: answered yet?
     TickClock clock;
     int cursorCount = 0;
 };

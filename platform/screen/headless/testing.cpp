@@ -106,6 +106,10 @@ void resizeScreen(int frame, int width, int height) {
     headlessScreen().queueEvent(frame, event);
 }
 
+void answerMessageBox(int frame) {
+    queue(frame, InputKind::BoxDismissed);
+}
+
 void advanceClock(int frame, std::uint32_t milliseconds) {
     headlessScreen().queueClockJump(frame, milliseconds);
 }

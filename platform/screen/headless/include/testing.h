@@ -35,6 +35,9 @@ struct HeadlessConfig {
     // Every this many presents (0: never) the record takes a sample of the process's resident
     // memory and the live Direct3D objects.
     int sampleEvery = 0;
+    // The user answers each message box as soon as it is up; without it a box stays up until
+    // the script answers it (answerMessageBox), so that input can arrive while it is up.
+    bool userAnswersBoxes = true;
     // The screen is its own window manager, with the policy the terminal and the web page follow
     // (a covering window covers a resized screen again, other windows are centred on it).
     // Without it the screen leaves every window where the window system put it.
@@ -59,6 +62,8 @@ void minimizeWindow(int frame);
 void restoreWindow(int frame);
 void resizeClient(int frame, const RECT& clientOnScreen);
 void resizeScreen(int frame, int width, int height);
+// The user answers the message box that is up (nothing happens when none is).
+void answerMessageBox(int frame);
 // A slow frame: the virtual clock jumps ahead by `milliseconds` once `frame` presents are made.
 void advanceClock(int frame, std::uint32_t milliseconds);
 
@@ -69,6 +74,8 @@ struct MessageBoxRecord {
     std::string text;
     unsigned type = 0;
     int frame = 0; // presents made before the box was shown
+    // The user dismissed it; false when the program's quit request ended it first.
+    bool answered = true;
 };
 
 struct PresentRecord {
