@@ -42,8 +42,8 @@ void handleEvent(const InputEvent& event) {
         return;
     case InputKind::Activate:
     case InputKind::Deactivate:
-        setApplicationActive(event.kind == InputKind::Activate,
-                             event.click ? WA_CLICKACTIVE : WA_ACTIVE);
+        screenReportsActivation(event.kind == InputKind::Activate,
+                                event.click ? WA_CLICKACTIVE : WA_ACTIVE);
         return;
     case InputKind::BoxDismissed:
         if (!windowSystem().boxesAnswered.empty()) {
@@ -76,6 +76,7 @@ void handleEvent(const InputEvent& event) {
         return;
     case InputKind::Restore:
         showWindow(window, SW_RESTORE, false);
+        userActivates(window);
         return;
     case InputKind::Resize:
         setClientOnScreen(window, event.rect);

@@ -50,7 +50,9 @@ struct WindowSystem {
     HWND focus = nullptr;
     HWND foreground = nullptr; // remembered while the application is inactive too
     bool active = false;
-    bool everActivated = false;
+    // The screen reported that the user activated another application: a window the program
+    // shows then takes no activation, until the screen reports the application active again.
+    bool anotherApplicationActive = false;
     std::deque<MSG> posted; // posted messages come before the quit flag and input
     std::deque<MSG> input;  // messages made from the screen's input events
     bool quitRequested = false;
