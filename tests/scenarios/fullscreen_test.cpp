@@ -164,8 +164,8 @@ TEST(Letterbox, AMinimisedWindowPausesTheProgramAndGetsAnEmptyChild) {
             EXPECT_EQ(present.destination.bottom - present.destination.top, 400);
         }
     }
-    // Frames 3 and 6 end the waits that the key's down and up end; 4 and 5 handle the key-down
-    // and its character, 7 the key-up; frame 8 ends the wait that the restore ends.
+    // Frames 3 and 6 follow the waits that the key's down and up end, 4 and 5 handle the
+    // key-down and its character, 7 the key-up, and 8 follows the wait that the restore ends.
     EXPECT_EQ(widths, (std::vector<LONG>{640, 640, 0, 0, 0, 0, 0, 640, 640, 640}));
 }
 
