@@ -51,6 +51,8 @@ void handleEvent(const InputEvent& event) {
         }
         return;
     case InputKind::ScreenResized:
+        // A new display mode: Direct3D's devices made before it are lost from now on.
+        ++windowSystem().displayModeChanges;
         // Whether a window covers the screen depends on the screen's size.
         for (HWND window : liveTopLevelWindows()) {
             showOnScreen(*findWindow(window));

@@ -1,6 +1,8 @@
 // The window system's shared state and the lookups every USER32 call starts with.
 #include "state.h"
 
+#include "win32/display_mode.h"
+
 namespace standin::win32 {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr std::uintptr_t handleStep = 4;
 WindowSystem& windowSystem() {
     static WindowSystem system;
     return system;
+}
+
+std::uint64_t displayModeChanges() {
+    return windowSystem().displayModeChanges;
 }
 
 Window* findAnyWindow(HWND handle) {

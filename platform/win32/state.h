@@ -58,6 +58,7 @@ struct WindowSystem {
     bool quitRequested = false;
     int quitCode = 0;
     std::vector<bool> boxesAnswered; // the message boxes up, innermost last: answered yet?
+    std::uint64_t displayModeChanges = 0;
     TickClock clock;
     int cursorCount = 0;
 };
