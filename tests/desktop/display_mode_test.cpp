@@ -3,37 +3,14 @@
 // a new one and draws on. device-watch runs the program and writes down its devices.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 
+#include "d3d8/device_log.h"
 #include "desktop/demo_window.h"
 #include "desktop/desktop_session.h"
 
 namespace demo_test {
 namespace {
-
-struct LastPresent {
-    int present = 0;
-    int devices = 0;
-    std::string screen;
-};
-
-// The last line of device-watch's log.
-LastPresent ReadLastPresent(const std::string& log) {
-    LastPresent last;
-    std::istringstream lines(ReadFile(log));
-    for (std::string line; std::getline(lines, line);) {
-        char screen[32] = {};
-        LastPresent read;
-        if (std::sscanf(line.c_str(), "present %d devices %d screen %31s", &read.present,
-                        &read.devices, screen) == 3) {
-            read.screen = screen;
-            last = read;
-        }
-    }
-    return last;
-}
 
 TEST(DisplayMode, AChangeOfTheScreensResolutionLosesTheDeviceAndTheProgramMakesANewOne) {
     DesktopSession session(1280, 1024, true);
@@ -42,23 +19,23 @@ TEST(DisplayMode, AChangeOfTheScreensResolutionLosesTheDeviceAndTheProgramMakesA
     const pid_t program = session.StartProgram(
         DEVICE_WATCH, {log, "--screen=sdl"}, "device-watch.log",
         {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + session.directory(), "DBUS_SESSION_BUS_ADDRESS"});
-    LastPresent last;
-    ASSERT_TRUE(WaitUntil([&] { return (last = ReadLastPresent(log)).present >= 10; }, kPatience))
+    LoggedPresent last;
+    ASSERT_TRUE(WaitUntil([&] { return (last = LastLoggedPresent(log)).present >= 10; }, kPatience))
         << "no presents; device-watch said: "
         << ReadFile(session.directory() + "/device-watch.log");
     EXPECT_EQ(last.devices, 1);
     EXPECT_EQ(last.screen, "1280x1024");
 
     ASSERT_TRUE(session.ChangeResolution(1024, 768));
-    ASSERT_TRUE(WaitUntil([&] { return (last = ReadLastPresent(log)).devices >= 2; }, kPatience))
+    ASSERT_TRUE(WaitUntil([&] { return (last = LastLoggedPresent(log)).devices >= 2; }, kPatience))
         << "still the first device after the change";
     EXPECT_EQ(last.devices, 2);
     EXPECT_EQ(last.screen, "1024x768");
     const int rebuiltAt = last.present;
     EXPECT_TRUE(
-        WaitUntil([&] { return ReadLastPresent(log).present >= rebuiltAt + 10; }, kPatience))
+        WaitUntil([&] { return LastLoggedPresent(log).present >= rebuiltAt + 10; }, kPatience))
         << "no presents on the new device";
-    EXPECT_EQ(ReadLastPresent(log).devices, 2);
+    EXPECT_EQ(LastLoggedPresent(log).devices, 2);
 
     const std::vector<std::string> windows =
         session.VisibleWindows("--pid " + std::to_string(program));

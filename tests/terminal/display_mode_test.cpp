@@ -3,10 +3,9 @@
 // a new one and draws on. device-watch runs the program and writes down its devices.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sstream>
 #include <string>
 
+#include "d3d8/device_log.h"
 #include "support/processes.h"
 #include "terminal/tmux_session.h"
 
@@ -14,28 +13,6 @@ namespace demo_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct LastPresent {
-    int present = 0;
-    int devices = 0;
-    std::string screen;
-};
-
-// The last line of device-watch's log.
-LastPresent ReadLastPresent(const std::string& log) {
-    LastPresent last;
-    std::istringstream lines(ReadFile(log));
-    for (std::string line; std::getline(lines, line);) {
-        char screen[32] = {};
-        LastPresent read;
-        if (std::sscanf(line.c_str(), "present %d devices %d screen %31s", &read.present,
-                        &read.devices, screen) == 3) {
-            read.screen = screen;
-            last = read;
-        }
-    }
-    return last;
-}
 
 TEST(TerminalDisplayMode, AResizeThatChangesTheDesktopLosesTheDeviceAndTheProgramMakesANewOne) {
     TmuxSession session(160, 50);
@@ -45,21 +22,21 @@ TEST(TerminalDisplayMode, AResizeThatChangesTheDesktopLosesTheDeviceAndTheProgra
     const std::string log = FreshRunDirectory(TERMINAL_TESTS_DIR) + "/devices.log";
     session.Run("env -u DISPLAY -u WAYLAND_DISPLAY COLORTERM=truecolor " + Quote(DEVICE_WATCH) +
                 " " + Quote(log) + " --screen=terminal");
-    LastPresent last;
-    ASSERT_TRUE(WaitUntil([&] { return (last = ReadLastPresent(log)).present >= 10; }, 30s))
+    LoggedPresent last;
+    ASSERT_TRUE(WaitUntil([&] { return (last = LastLoggedPresent(log)).present >= 10; }, 30s))
         << "no presents";
     EXPECT_EQ(last.devices, 1);
     const std::string before = last.screen;
 
     ASSERT_TRUE(session.Resize(100, 30)) << "the pane kept its size";
-    ASSERT_TRUE(WaitUntil([&] { return (last = ReadLastPresent(log)).devices >= 2; }, 30s))
+    ASSERT_TRUE(WaitUntil([&] { return (last = LastLoggedPresent(log)).devices >= 2; }, 30s))
         << "still the first device after the resize, on a desktop of " << last.screen;
     EXPECT_EQ(last.devices, 2);
     EXPECT_NE(last.screen, before);
     const int rebuiltAt = last.present;
-    EXPECT_TRUE(WaitUntil([&] { return ReadLastPresent(log).present >= rebuiltAt + 10; }, 30s))
+    EXPECT_TRUE(WaitUntil([&] { return LastLoggedPresent(log).present >= rebuiltAt + 10; }, 30s))
         << "no presents on the new device";
-    EXPECT_EQ(ReadLastPresent(log).devices, 2);
+    EXPECT_EQ(LastLoggedPresent(log).devices, 2);
 
     session.Tmux({"send-keys", "-t", "demo:0.0", "Escape"});
     EXPECT_TRUE(WaitUntil([&] { return session.ExitStatus().has_value(); }, 30s));
