@@ -95,11 +95,16 @@ TEST_F(WindowProcTest, OtherCommandsAreAnsweredWithoutTheDefaultProcedure) {
     EXPECT_TRUE(IsWindow(window->hWnd));
 }
 
-TEST_F(WindowProcTest, DestroyingTheWindowQueuesTheQuitMessage) {
-    DestroyWindow(window->hWnd);
+// The quit is posted to the window itself, not requested with PostQuitMessage: it is a message
+// of the window's own, queued in order with the others posted to it.
+TEST_F(WindowProcTest, DestroyingTheWindowPostsTheQuitMessageToTheWindow) {
+    const HWND hWnd = window->hWnd;
+    DestroyWindow(hWnd);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(message.message, UINT(WM_QUIT));
+    EXPECT_EQ(message.hwnd, hWnd);
+    EXPECT_EQ(message.wParam, 0u);
     EXPECT_FALSE(window->HandleMessages());
 }
 
