@@ -84,7 +84,18 @@ LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->procedure) {
         return 0;
     }
+    messageHandedOn(Delivery::Procedure, handle, message, wParam, lParam);
     return window->procedure(handle, message, wParam, lParam);
+}
+
+void watchMessages(MessageWatch watch) {
+    windowSystem().messageWatch = std::move(watch);
+}
+
+void messageHandedOn(Delivery delivery, HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const MessageWatch& watch = windowSystem().messageWatch) {
+        watch(delivery, handle, message, wParam, lParam);
+    }
 }
 
 } // namespace standin::win32

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tick_clock.h"
+#include "win32/inspection.h"
 
 namespace standin::win32 {
 
@@ -61,6 +62,7 @@ struct WindowSystem {
     std::uint64_t displayModeChanges = 0;
     TickClock clock;
     int cursorCount = 0;
+    MessageWatch messageWatch;
 };
 
 WindowSystem& windowSystem();
@@ -84,5 +86,7 @@ HWND rootOf(HWND window);
 std::vector<HWND> liveTopLevelWindows();
 
 LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+// Tells the test controls' message watch, if there is one.
+void messageHandedOn(Delivery delivery, HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace standin::win32

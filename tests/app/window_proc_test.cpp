@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/demo.h"
 #include "app/window.h"
@@ -53,6 +55,34 @@ TEST_F(WindowProcTest, KeyCodesPastTheTableTouchNothing) {
 TEST_F(WindowProcTest, SystemKeysAreNotRecorded) {
     Send(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
     EXPECT_EQ(g_keys[VK_RETURN], 0);
+}
+
+// The pump step applies the accelerator to the peeked Alt+Enter, and then takes the keystroke
+// and dispatches it all the same: the window procedure gets the command first, then the
+// keystroke, which it leaves to the default procedure without recording it.
+TEST_F(WindowProcTest, TheAltEnterKeystrokeIsDispatchedAfterItsCommand) {
+    ASSERT_TRUE(g_active);
+    using standin::testing::Delivery;
+    std::vector<std::pair<Delivery, UINT>> seen;
+    const HWND hWnd = window->hWnd;
+    standin::testing::watchMessages(
+        [&seen, hWnd](Delivery delivery, HWND to, UINT message, WPARAM wParam, LPARAM) {
+            const bool returnKey = message == WM_SYSKEYDOWN && wParam == VK_RETURN;
+            if (to == hWnd && (message == WM_COMMAND || returnKey)) {
+                seen.emplace_back(delivery, message);
+            }
+        });
+    standin::testing::pressAltEnter(0);
+    for (int step = 0; step < 8; ++step) {
+        ASSERT_TRUE(window->HandleMessages());
+    }
+    standin::testing::watchMessages(nullptr);
+    EXPECT_TRUE(g_fullscreen);
+    EXPECT_EQ(g_keys[VK_RETURN], 0);
+    EXPECT_EQ(seen, (std::vector<std::pair<Delivery, UINT>>{
+                        {Delivery::Procedure, WM_COMMAND},
+                        {Delivery::Procedure, WM_SYSKEYDOWN},
+                        {Delivery::DefaultProcedure, WM_SYSKEYDOWN}}));
 }
 
 TEST_F(WindowProcTest, TheToggleCommandWorksOnlyWhileActive) {

@@ -118,6 +118,10 @@ void onPresent(PresentHook hook) {
     headlessScreen().setPresentHook(std::move(hook));
 }
 
+void watchMessages(MessageWatch watch) {
+    win32::watchMessages(std::move(watch));
+}
+
 void note(const std::string& line) {
     headlessScreen().addNote(line);
 }

@@ -122,6 +122,11 @@ std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent);
 // such as posting messages as another program would, or checking the picture. Null removes it.
 using PresentHook = std::function<void(const PresentRecord& present, int frame)>;
 void onPresent(PresentHook hook);
+// Called with every message the window system hands to a window procedure or, through
+// DefWindowProcA, to the default procedure, as a message spy sees them; null removes it.
+using win32::Delivery;
+using win32::MessageWatch;
+void watchMessages(MessageWatch watch);
 // Adds a line to the record's notes, so that code running beside the program in an isolated
 // run can hand what it found back to the test.
 void note(const std::string& line);
