@@ -177,6 +177,21 @@ TEST(MainLoop, FramesAreAtLeastTenMillisecondsApartAcrossTheTickWrap) {
     }
 }
 
+// On Windows' default system timer, 64 ticks a second, GetTickCount moves 15 or 16 ms at a
+// time, so every paced wait ends at the next tick: the program presents 64 frames a second
+// there, where the stand-in's own clock of a millisecond gives it 100.
+TEST(MainLoop, OnWindowsDefaultTimerTheFramesAreOneTimerTickApart) {
+    HeadlessConfig config;
+    config.timerPeriodMicroseconds = 15625;
+    IsolatedRun run = RunDemo(config, [] { pressKey(65, VK_ESCAPE); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    ASSERT_EQ(run.record.presents.size(), 65u);
+    for (std::uint32_t gap : Gaps(run.record)) {
+        EXPECT_TRUE(gap == 15 || gap == 16) << gap;
+    }
+    EXPECT_EQ(run.record.presents.back().tick - run.record.presents.front().tick, 1000u);
+}
+
 TEST(MainLoop, ASlowFrameIsNotMadeUpAfterwards) {
     IsolatedRun run = RunDemo({}, [] {
         advanceClock(5, 50);

@@ -194,6 +194,11 @@ std::uint32_t HeadlessScreen::ticks() {
     applyDueClockJumps();
     std::uint32_t now = clock_;
     clock_ += config_.tickStep;
+    if (const std::uint64_t period = config_.timerPeriodMicroseconds) {
+        // The timer has ticked every period since the start.
+        const std::uint64_t since = std::uint32_t(now - config_.startTick) * std::uint64_t{1000};
+        now = config_.startTick + std::uint32_t(since / period * period / 1000);
+    }
     return now;
 }
 

@@ -20,6 +20,10 @@ struct HeadlessConfig {
     std::uint32_t startTick = 100000;
     // How far the virtual clock moves on every GetTickCount read.
     std::uint32_t tickStep = 1;
+    // The system timer's period in microseconds, 0 for none: GetTickCount then gives the
+    // millisecond of the last timer tick, as on Windows, whose timer ticks every 15625 by
+    // default.
+    std::uint32_t timerPeriodMicroseconds = 0;
     // The calls that fail (platform/faults.h).
     FaultSet faults;
     // The faults take effect once this many presents have been made (0: from the start),
