@@ -42,7 +42,9 @@ std::vector<std::string> Boxes(const std::string& log) {
 TEST(FailedStart, TheFirstBoxWaitsForTheUserAndEachLaterOneClosesAsItOpens) {
     WineSession session(1024, 768, true);
     ASSERT_TRUE(session.ok()) << session.failure();
-    const pid_t program = session.Start("tests/windows/failed-registration.exe", {}, "boxes.log");
+    const std::string log = session.directory() + "/boxes.log";
+    const pid_t program =
+        session.Start("tests/windows/failed-registration.exe", {}, "boxes.log", "trace+key");
     std::vector<std::string> shown;
     ASSERT_TRUE(
         WaitUntil([&] { return (shown = session.WindowsTitled("Error")).size() == 1; }, kPatience))
@@ -59,14 +61,24 @@ TEST(FailedStart, TheFirstBoxWaitsForTheUserAndEachLaterOneClosesAsItOpens) {
         << session.DescribeScreen("focus");
     EXPECT_FALSE(session.ExitCode(program)) << "ended before the user answered";
 
-    // One press answers the first box; a box that waited after it would keep the program
-    // running.
-    session.Tool("xdotool key Return");
+    // One press that reaches the box answers it (Wine's key trace tells that it did); a box that
+    // waited after it would keep the program running.
+    const auto returnReceived = [&] {
+        return ReadFile(log).find("KeyPress : keysym=ff0d") != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            session.Tool("xdotool key Return");
+            return WaitUntil(returnReceived, milliseconds(2000));
+        },
+        kPatience))
+        << "Wine never received the Return\n"
+        << session.DescribeScreen("answer");
     const std::optional<int> exitCode = session.WaitForExit(program, kPatience);
     ASSERT_TRUE(exitCode) << "still running after one answer\n" << session.DescribeScreen("after");
     EXPECT_EQ(*exitCode, 0);
 
-    const std::vector<std::string> boxes = Boxes(session.directory() + "/boxes.log");
+    const std::vector<std::string> boxes = Boxes(log);
     ASSERT_GE(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "box \"Error\" \"Couldn`t register windows class\": quit pending before: "
                         "no, result 1, quit pending after: no");
