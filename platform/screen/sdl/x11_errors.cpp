@@ -2,6 +2,7 @@
 // program.
 #include "x11_errors.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -35,6 +36,9 @@ int connectionBroken(Display* display) {
 void catchErrors() {
     XSetErrorHandler(recordError);
     XSetIOErrorHandler(connectionBroken);
+    // A write to the socket of a server that has gone would end the program by SIGPIPE before
+    // Xlib sees the broken connection and says so.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 ErrorCheck::ErrorCheck(Display* display) : display_(display) {

@@ -11,7 +11,7 @@ namespace standin::sdl::x11 {
 
 // From now on, X errors are recorded for the ErrorCheck of their connection, if it has one, and
 // otherwise let pass: the request failed, and the screen goes on with what it has. A connection
-// that breaks ends the program with a line naming the display and exit code 1.
+// that breaks ends the program with a line naming the display and exit code 1 (never SIGPIPE).
 void catchErrors();
 
 // The X errors of the requests made on `display` while it lives.
