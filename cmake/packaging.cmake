@@ -131,6 +131,18 @@ else()
       COMMENT "Drawing the icons"
       VERBATIM)
     list(APPEND packaging_files ${icons})
+    # The same icon on the window itself, where a screen shows one (platform/main.cpp).
+    set(window_icon ${packaging_dir}/window_icon.cpp)
+    add_custom_command(OUTPUT ${window_icon}
+      COMMAND ${CMAKE_COMMAND} -DICON=${icon_dir}/48x48/apps/${DEMO_PACKAGE_NAME}.png
+        -DIMAGEMAGICK=${DEMO_IMAGEMAGICK} -DOUTPUT=${window_icon}
+        -P ${PROJECT_SOURCE_DIR}/packaging/embed-icon.cmake
+      DEPENDS ${icon_dir}/48x48/apps/${DEMO_PACKAGE_NAME}.png
+        ${PROJECT_SOURCE_DIR}/packaging/embed-icon.cmake
+      COMMENT "Putting the icon into the demo"
+      VERBATIM)
+    target_sources(demo PRIVATE ${window_icon})
+    target_compile_definitions(demo PRIVATE DEMO_WINDOW_ICON)
   elseif(TARGET render-frame)
     message(STATUS "Icons: no ImageMagick (magick or convert), so none are installed: install imagemagick")
   endif()
