@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "raster/stretch.h"
 #include "colour.h"
@@ -305,6 +307,41 @@ INSTANTIATE_TEST_SUITE_P(, WholeFramesTest,
                              {},
                              Expect::TrueColour}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// kitty at 160x50 cells, the demo in it behind terminal-rate's relay, which counts the frames
+// written whole to kitty and checks that each began after kitty's answer to the frame before the
+// last. The frames a second are measured and printed, not held to a figure (other tests'
+// processes share the cores); docs/terminal.md has them from a quiet machine.
+TEST(EmulatorRate, FramesReachKittyEachAfterTheAnswerItWaitsFor) {
+    if (std::system("command -v kitty >/dev/null") != 0) {
+        GTEST_SKIP() << "kitty is not installed (scripts/install-deps --tests installs it)";
+    }
+    const std::string folder = FreshRunDirectory(TERMINAL_TESTS_DIR);
+    XSession session(folder, 1600, 1000, false);
+    ASSERT_TRUE(session.ok()) << session.failure();
+    const std::string report = folder + "/rate";
+    const pid_t kitty = session.StartProgram(
+        "kitty",
+        {"--config", "NONE", "-o", "linux_display_server=x11", "-o", "font_size=7", "-o",
+         "remember_window_size=no", "-o", "initial_window_width=160c", "-o",
+         "initial_window_height=50c", TERMINAL_RATE, "relay", report, DEMO_PROGRAM, "3"},
+        "kitty.log",
+        {"COLORTERM", "TMUX", "STY", "TERM", "DEMO_TERMINAL_COLOURS", "LIBGL_ALWAYS_SOFTWARE=1",
+         "XDG_CONFIG_HOME=" + folder});
+    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(report).empty() || session.ExitCode(kitty); },
+                          60s))
+        << "no report; kitty said: " << ReadFile(folder + "/kitty.log");
+    std::istringstream figures(ReadFile(report));
+    std::map<std::string, double> value;
+    for (std::string name; figures >> name;) {
+        figures >> value[name];
+    }
+    ASSERT_TRUE(value.count("frames") && value.count("early_frames")) << ReadFile(report);
+    std::printf("kitty 160x50: %s", ReadFile(report).c_str());
+    EXPECT_EQ(value["early_frames"], 0) << "frames began before kitty had answered";
+    EXPECT_GE(value["frames"], 10) << "the frames stopped";
+    session.WaitForExit(kitty, 20s);
+}
 
 } // namespace
 } // namespace demo_test
