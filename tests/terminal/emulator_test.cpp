@@ -33,6 +33,13 @@ struct Emulator {
     std::vector<std::string> options;       // before the command to run
     std::vector<std::string> commandPrefix; // what runs the command: "-e" and the like
     Expect colours;
+    // The key, as xdotool names it, that switches the demo to full screen there: Alt+Enter, or
+    // F11 where the terminal keeps Alt+Enter for itself or sends it as a plain Enter.
+    const char* fullScreenKey = "alt+Return";
+    // The terminal's own program where `program` starts it (dbus-run-session), and how xdotool
+    // finds its window (by default, as the window of `program`'s process).
+    const char* binary = nullptr;
+    const char* windowCriteria = nullptr;
 };
 
 void PrintTo(const Emulator& e, std::ostream* os) {
@@ -72,8 +79,9 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
   protected:
     void SetUp() override {
         const Emulator& e = GetParam();
-        if (std::system(("command -v " + std::string(e.program) + " >/dev/null").c_str()) != 0) {
-            GTEST_SKIP() << e.program
+        const std::string binary = e.binary ? e.binary : e.program;
+        if (std::system(("command -v " + binary + " >/dev/null").c_str()) != 0) {
+            GTEST_SKIP() << binary
                          << " is not installed (scripts/install-deps --tests installs it)";
         }
         const std::string folder = FreshRunDirectory(TERMINAL_TESTS_DIR);
@@ -112,7 +120,8 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
         }
         const bool windowShown = WaitUntil(
             [&] {
-                windows_ = session_->VisibleWindows("--pid " + std::to_string(emulator_));
+                windows_ = session_->VisibleWindows(
+                    e.windowCriteria ? e.windowCriteria : "--pid " + std::to_string(emulator_));
                 return !windows_.empty();
             },
             30s);
@@ -120,6 +129,9 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
         const auto geometry = session_->WindowGeometry(windows_.front());
         ASSERT_TRUE(geometry.has_value());
         area_ = *geometry;
+        // With no window manager the window need not have the focus, and a terminal that says
+        // so at once (VTE) pauses the demo.
+        session_->Tool("xdotool windowfocus --sync " + windows_.front());
     }
 
     void TearDown() override {
@@ -153,7 +165,7 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
     Geometry area_;
 };
 
-TEST_P(EmulatorTest, ChoosesItsColoursTakesAltEnterAndEndsOnEscape) {
+TEST_P(EmulatorTest, ChoosesItsColoursTakesTheFullScreenKeyAndEndsOnEscape) {
     const Emulator& e = GetParam();
     // The picture comes, in the middle of the window, in the colours chosen.
     PngImage image;
@@ -175,41 +187,60 @@ TEST_P(EmulatorTest, ChoosesItsColoursTakesAltEnterAndEndsOnEscape) {
                         << ": " << middle.distinct << " colours in the middle, "
                         << int(middle.paletteShare * 100) << "% of its pixels in the palette";
 
-    // Alt+Enter covers the margin beside the window, which showed the terminal's background.
+    // Full screen covers the margin beside the window, which showed the terminal's background.
     const int marginX = area_.width / 40 + 4, marginY = area_.height / 40 + 4;
     const std::uint32_t background = Pixel(image, marginX, marginY);
-    Keys("alt+Return");
+    Keys(e.fullScreenKey);
     const bool full = WaitUntil(
         [&] { return Pixel(Screenshot("full-screen"), marginX, marginY) != background; }, 10s);
-    EXPECT_TRUE(full) << "Alt+Enter did not fill the terminal";
+    EXPECT_TRUE(full) << e.fullScreenKey << " did not fill the terminal";
 
     Keys("Escape");
     EXPECT_TRUE(WaitUntil([&] { return ReadNumber(statusFile_) >= 0; }, 20s)) << "still running";
     EXPECT_EQ(ReadNumber(statusFile_), 0);
 }
 
-const std::vector<std::string> kXtermOptions = {
-    "-fa", "DejaVu Sans Mono", "-fs", "7", "-geometry", "100x30",
-    // No full-screen action of its own on Alt+Return, and Alt as the eighth bit.
-    "-xrm", "XTerm*omitTranslation: fullscreen", "-xrm", "XTerm*metaSendsEscape: false", "-xrm",
-    "XTerm*eightBitInput: true"};
+const std::vector<std::string> kXtermOptions = {"-fa", "DejaVu Sans Mono", "-fs",
+                                                "7",   "-geometry",        "100x30"};
+// No full-screen action of its own on Alt+Return, and Alt as the eighth bit.
+const std::vector<std::string> kXtermEightBitOptions = {
+    "-fa",       "DejaVu Sans Mono",
+    "-fs",       "7",
+    "-geometry", "100x30",
+    "-xrm",      "XTerm*omitTranslation: fullscreen",
+    "-xrm",      "XTerm*metaSendsEscape: false",
+    "-xrm",      "XTerm*eightBitInput: true"};
 
 INSTANTIATE_TEST_SUITE_P(
     , EmulatorTest,
-    ::testing::Values(Emulator{"xterm", "xterm", kXtermOptions, {"-e"}, Expect::TrueColour},
-                      Emulator{"kitty",
-                               "kitty",
-                               {"--config", "NONE", "-o", "linux_display_server=x11", "-o",
-                                "font_size=7", "-o", "remember_window_size=no", "-o",
-                                "initial_window_width=100c", "-o", "initial_window_height=30c"},
-                               {},
-                               Expect::TrueColour},
-                      Emulator{"alacritty",
-                               "alacritty",
-                               {"-o", "font.size=7", "-o", "window.dimensions.columns=100", "-o",
-                                "window.dimensions.lines=30"},
-                               {"-e"},
-                               Expect::TrueColour}),
+    ::testing::Values(
+        Emulator{"xterm", "xterm", kXtermOptions, {"-e"}, Expect::TrueColour, "F11"},
+        Emulator{
+            "xterm_AltAsTheEighthBit", "xterm", kXtermEightBitOptions, {"-e"}, Expect::TrueColour},
+        Emulator{
+            "mlterm", "mlterm", {"-g", "100x30", "-w", "7"}, {"-e"}, Expect::TrueColour, "F11"},
+        Emulator{"xfce4_terminal",
+                 "dbus-run-session",
+                 {"--", "xfce4-terminal", "--disable-server", "--hide-menubar", "--hide-scrollbar",
+                  "--hide-toolbar", "--geometry=100x30", "--font=DejaVu Sans Mono 7"},
+                 {"-x"},
+                 Expect::TrueColour,
+                 "alt+Return",
+                 "xfce4-terminal",
+                 "--class xfce4-terminal"},
+        Emulator{"kitty",
+                 "kitty",
+                 {"--config", "NONE", "-o", "linux_display_server=x11", "-o", "font_size=7", "-o",
+                  "remember_window_size=no", "-o", "initial_window_width=100c", "-o",
+                  "initial_window_height=30c"},
+                 {},
+                 Expect::TrueColour},
+        Emulator{"alacritty",
+                 "alacritty",
+                 {"-o", "font.size=7", "-o", "window.dimensions.columns=100", "-o",
+                  "window.dimensions.lines=30"},
+                 {"-e"},
+                 Expect::TrueColour}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Whether two colours differ by at most 2 in each channel, as OpenGL's rounding may.
@@ -328,8 +359,8 @@ TEST(EmulatorRate, FramesReachKittyEachAfterTheAnswerItWaitsFor) {
         "kitty.log",
         {"COLORTERM", "TMUX", "STY", "TERM", "DEMO_TERMINAL_COLOURS", "LIBGL_ALWAYS_SOFTWARE=1",
          "XDG_CONFIG_HOME=" + folder});
-    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(report).empty() || session.ExitCode(kitty); },
-                          60s))
+    ASSERT_TRUE(
+        WaitUntil([&] { return !ReadFile(report).empty() || session.ExitCode(kitty); }, 60s))
         << "no report; kitty said: " << ReadFile(folder + "/kitty.log");
     std::istringstream figures(ReadFile(report));
     std::map<std::string, double> value;
