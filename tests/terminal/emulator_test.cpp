@@ -292,7 +292,7 @@ TEST_P(WholeFramesTest, EveryScreenshotShowsOneFrameWhole) {
     std::vector<std::vector<std::uint32_t>> frames; // rendered as far as needed
     const int allowed = 2 * kColumns * kRows / 500;
     int lastShown = 0, whole = 0, full = 0;
-    for (int shot = 0; shot < 12; ++shot) {
+    for (int shot = 0; shot < 20; ++shot) {
         const PngImage image = Screenshot("shot-" + std::to_string(shot));
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - launched_);
@@ -338,6 +338,29 @@ INSTANTIATE_TEST_SUITE_P(, WholeFramesTest,
                              {},
                              Expect::TrueColour}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Terminals that lack synchronized output show a frame whole only where they happen to read it
+// whole before they draw: a goal measured by hand (--gtest_also_run_disabled_tests), not held in
+// every run.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_WithoutSynchronizedOutput, WholeFramesTest,
+    ::testing::Values(Emulator{"alacritty",
+                               "alacritty",
+                               {"-o", "font.size=3", "-o", "window.dimensions.columns=264", "-o",
+                                "window.dimensions.lines=76"},
+                               {"-e"},
+                               Expect::TrueColour},
+                      Emulator{"xfce4_terminal",
+                               "dbus-run-session",
+                               {"--", "xfce4-terminal", "--disable-server", "--hide-menubar",
+                                "--hide-scrollbar", "--hide-toolbar", "--geometry=264x76",
+                                "--font=DejaVu Sans Mono 3"},
+                               {"-x"},
+                               Expect::TrueColour,
+                               "alt+Return",
+                               "xfce4-terminal",
+                               "--class xfce4-terminal"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // kitty at 160x50 cells, the demo in it behind terminal-rate's relay, which counts the frames
 // written whole to kitty and checks that each began after kitty's answer to the frame before the
