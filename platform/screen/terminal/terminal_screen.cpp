@@ -33,7 +33,7 @@ struct TerminalSize {
 };
 constexpr TerminalSize largestTerminal = {1024, 512};
 // A terminal that answers nothing delays the start by no more than this, in milliseconds: long
-// enough for one that is busy starting (foot) or far away (ssh) to answer them all.
+// enough for one far away (ssh over a slow link) or busy starting to answer them all.
 constexpr int answerWait = 500;
 // How often a program continued in the background looks whether it has the terminal's
 // foreground, and one in GNU screen whether its session has a terminal attached, in
