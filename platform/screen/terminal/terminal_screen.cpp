@@ -111,7 +111,8 @@ void TerminalScreen::noteAnswersToCome() {
 }
 
 void TerminalScreen::suspend() {
-    if (device_->held()) {
+    // A program continued in the background has left the terminal to the shell already.
+    if (device_->held() && !retakePending_) {
         device_->setCutOff(link_.abandon());
         noteAnswersToCome();
         if (device_->giveBack()) {
