@@ -1,6 +1,7 @@
 // What the browser tests share: the page served from build-web/ by a plain static server,
-// Debian's Chromium and Firefox ESR driven by puppeteer-core in real windows on a virtual X
-// server with a window manager, and readings of the page's desktop.
+// Debian's Chromium and Firefox ESR driven by puppeteer-core and WebKitGTK's MiniBrowser by its
+// WebDriver, in real windows on a virtual X server with a window manager, and readings of the
+// page's desktop.
 import {execFileSync, spawn} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {dirname, resolve} from 'node:path';
@@ -9,6 +10,7 @@ import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from './static_server.js';
+import {launchWebKit} from './webdriver.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repository = resolve(here, '..', '..');
@@ -24,10 +26,15 @@ export const patience = 30000;
 export const screenSize = {width: 1600, height: 1000};
 export const windowSize = {width: 1280, height: 800};
 
-// The browsers, as Debian installs them; puppeteer-core never fetches one of its own.
+// The browsers, as Debian installs them; puppeteer-core never fetches one of its own. WebKit is
+// its driver, which starts MiniBrowser. `emulates`: the browser can emulate a device (its pixel
+// ratio, touch, a phone's viewport).
 export const browsers = {
-  chromium: {puppeteerName: 'chrome', variable: 'CHROMIUM', commands: ['chromium']},
-  firefox: {puppeteerName: 'firefox', variable: 'FIREFOX', commands: ['firefox-esr', 'firefox']},
+  chromium: {puppeteerName: 'chrome', variable: 'CHROMIUM', commands: ['chromium'],
+             emulates: true},
+  firefox: {puppeteerName: 'firefox', variable: 'FIREFOX', commands: ['firefox-esr', 'firefox'],
+            emulates: true},
+  webkit: {variable: 'WEBKIT_WEBDRIVER', commands: ['WebKitWebDriver'], emulates: false},
 };
 
 function browserPath(name) {
@@ -105,6 +112,22 @@ export async function startBrowser(name) {
   }
   const display = await startDisplay();
   const server = await serve(webFolder);
+  const close = async (browser) => {
+    await browser?.close();
+    await server.close();
+    await display.close();
+  };
+  if (name === 'webkit') {
+    let browser;
+    try {
+      browser = await launchWebKit({executablePath: browserPath(name), env: display.env,
+                                    timeout: patience, ...windowSize});
+    } catch (error) {
+      await close(null);
+      throw error;
+    }
+    return {name, server, browser, display, close: () => close(browser)};
+  }
   const chromiumArgs = [`--window-size=${windowSize.width},${windowSize.height}`,
                         '--window-position=0,0', '--no-first-run', '--no-default-browser-check',
                         '--password-store=basic'];
@@ -133,27 +156,17 @@ export async function startBrowser(name) {
       protocolTimeout: patience * 2,
     });
   } catch (error) {
-    await server.close();
-    await display.close();
+    await close(null);
     throw error;
   }
-  return {
-    name,
-    server,
-    browser,
-    display,
-    async close() {
-      await browser.close();
-      await server.close();
-      await display.close();
-    },
-  };
+  return {name, server, browser, display, close: () => close(browser)};
 }
 
-// The page gets the keyboard's focus as a user gives it: a click into it on the X server, at a
-// corner of the viewport, where the desktop has no window. (Firefox starts with the focus in its
-// address bar, and a click sent through its driver does not move it.)
-async function clickIntoPage(session, page) {
+// The page gets the keyboard's focus as a user gives it: a click into it on the X server, near
+// a corner of the viewport, where the desktop has no window, and far enough inside that it misses
+// the browser window's resize border. (Firefox starts with the focus in its address bar, and a
+// click sent through its driver does not move it.)
+export async function clickIntoPage(session, page) {
   if (await page.evaluate(() => document.hasFocus())) {
     return;
   }
@@ -161,7 +174,7 @@ async function clickIntoPage(session, page) {
   const at = await page.evaluate(() => {
     const x = window.mozInnerScreenX ?? (screenX + (outerWidth - innerWidth) / 2);
     const y = window.mozInnerScreenY ?? (screenY + outerHeight - innerHeight);
-    return [Math.round(x + 3), Math.round(y + innerHeight - 3)];
+    return [Math.round(x + 24), Math.round(y + innerHeight - 24)];
   });
   xCommand(session.display.env, 'xdotool', ['mousemove', String(at[0]), String(at[1]), 'click',
                                             '1']);
@@ -183,15 +196,36 @@ export async function openDemo(session, viewport,
   if (viewport) {
     await page.setViewport({deviceScaleFactor: 1, ...viewport});
   }
-  if (before) {
+  url ??= session.server.url;
+  if (session.name === 'webkit') {
+    // Its driver runs no script before the page's own: the tests' server writes it into the
+    // page, with a record of the page's errors, which the driver does not report either.
+    const collect = () => {
+      window.pageErrors = [];
+      addEventListener('error', (event) => window.pageErrors.push(String(event.message)));
+      addEventListener('unhandledrejection',
+                       (event) => window.pageErrors.push(String(event.reason)));
+    };
+    const source = `(${collect})();` +
+        (before ? `(${before})(${JSON.stringify(beforeArgument ?? null)});` : '');
+    if (url.startsWith(session.server.url)) {
+      url += session.server.before(source);
+    }
+    errors.readFromPage = () => page.evaluate(() => window.pageErrors ?? []);
+  } else if (before) {
     await page.evaluateOnNewDocument(before, beforeArgument);
   }
   watch?.(page);
-  await page.goto(url ?? session.server.url);
+  await page.goto(url);
   if (presents > 0) {
     await waitForPresents(page, presents);
   }
   return {context, page, errors};
+}
+
+// The page's errors so far.
+export async function pageErrors({errors}) {
+  return [...errors.map(String), ...(errors.readFromPage ? await errors.readFromPage() : [])];
 }
 
 export async function waitForPresents(page, count) {
