@@ -7,6 +7,8 @@
 #include "screen/web/page_contract.h"
 #include "virtual_keys.h"
 
+#include <cmath>
+
 // The page's side, in screen/web/desktop.js.
 extern "C" {
 int web_open();
@@ -24,7 +26,7 @@ void web_message_box(const char* caption, const char* text);
 int web_poll_event(void* event);
 void web_wait_event();
 double web_now();
-void web_sleep(int milliseconds);
+void web_sleep_until(double milliseconds);
 }
 
 namespace standin {
@@ -149,7 +151,7 @@ void WebScreen::present(std::uintptr_t window, const PictureView& picture,
     }
     // The browser gets the thread at least once a frame, also when the program does not wait.
     if (!yieldedSincePresent_) {
-        yieldToBrowser(0);
+        yieldToBrowser(web_now());
     }
     yieldedSincePresent_ = false;
 }
@@ -180,14 +182,17 @@ std::uint32_t WebScreen::ticks() {
     return nowMs();
 }
 
-// The program is waiting for the clock: the browser has the thread for a millisecond at a time,
-// however far `tick` is, since a browser's longer timeouts may end late.
-void WebScreen::waitPastTick(std::uint32_t) {
-    yieldToBrowser(1);
+// The program is waiting for the clock: the browser has the thread until the clock has passed
+// `tick`, in one sleep however far that is.
+void WebScreen::waitPastTick(std::uint32_t tick) {
+    // The start of the millisecond after `tick`, on the page's clock (which does not wrap).
+    const double now = web_now();
+    const auto nowTick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now));
+    yieldToBrowser(std::floor(now) + double(std::int32_t(tick + 1 - nowTick)));
 }
 
-void WebScreen::yieldToBrowser(int milliseconds) {
-    web_sleep(milliseconds);
+void WebScreen::yieldToBrowser(double until) {
+    web_sleep_until(until);
     yieldedSincePresent_ = true;
 }
 

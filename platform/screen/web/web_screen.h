@@ -35,8 +35,9 @@ class WebScreen final : public Screen {
     void waitPastTick(std::uint32_t tick) override;
 
   private:
-    // Hands the page's thread back to the browser for at least `milliseconds`.
-    void yieldToBrowser(int milliseconds);
+    // Hands the page's thread back to the browser until the page's clock reads `until`
+    // (milliseconds; now or earlier: for one turn of its event loop).
+    void yieldToBrowser(double until);
 
     std::vector<std::uint32_t> pixels_; // the last present, as the canvas takes it
     bool yieldedSincePresent_ = false;
