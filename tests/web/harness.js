@@ -37,6 +37,16 @@ export const browsers = {
   webkit: {variable: 'WEBKIT_WEBDRIVER', commands: ['WebKitWebDriver'], emulates: false},
 };
 
+// The browsers the tests run in: all, or those DEMO_WEB_BROWSERS names (separated by commas).
+export const testedBrowsers = process.env.DEMO_WEB_BROWSERS
+  ? process.env.DEMO_WEB_BROWSERS.split(',').map((name) => {
+    if (!browsers[name]) {
+      throw new Error(`DEMO_WEB_BROWSERS: no browser "${name}" (${Object.keys(browsers)})`);
+    }
+    return name;
+  })
+  : Object.keys(browsers);
+
 function browserPath(name) {
   const {variable, commands} = browsers[name];
   if (process.env[variable]) {
@@ -53,10 +63,11 @@ function browserPath(name) {
                   'installs it');
 }
 
-// Xvfb on a display number of its own choosing, with openbox managing its windows.
-async function startDisplay() {
+// Xvfb on a display number of its own choosing, its screen (the monitor) `screen` pixels, with
+// openbox managing its windows.
+async function startDisplay(screen) {
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0',
-                                `${screenSize.width}x${screenSize.height}x24`, '-nolisten', 'tcp'],
+                                `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
                        {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
   let said = '';
   server.stderr.on('data', (data) => { said += data; });
@@ -97,7 +108,7 @@ async function startDisplay() {
   };
 }
 
-function xCommand(env, command, args) {
+export function xCommand(env, command, args) {
   try {
     return execFileSync(command, args, {env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
   } catch (error) {
@@ -105,12 +116,13 @@ function xCommand(env, command, args) {
   }
 }
 
-// One browser, headful on a display of its own, and the page's server.
-export async function startBrowser(name) {
+// One browser, headful on a display of its own (its monitor `screen`, the browser's window
+// `window` on it), and the page's server.
+export async function startBrowser(name, {screen = screenSize, window = windowSize} = {}) {
   if (!existsSync(resolve(webFolder, 'index.html'))) {
     throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
   }
-  const display = await startDisplay();
+  const display = await startDisplay(screen);
   const server = await serve(webFolder);
   const close = async (browser) => {
     await browser?.close();
@@ -121,14 +133,14 @@ export async function startBrowser(name) {
     let browser;
     try {
       browser = await launchWebKit({executablePath: browserPath(name), env: display.env,
-                                    timeout: patience, ...windowSize});
+                                    timeout: patience, ...window});
     } catch (error) {
       await close(null);
       throw error;
     }
     return {name, server, browser, display, close: () => close(browser)};
   }
-  const chromiumArgs = [`--window-size=${windowSize.width},${windowSize.height}`,
+  const chromiumArgs = [`--window-size=${window.width},${window.height}`,
                         '--window-position=0,0', '--no-first-run', '--no-default-browser-check',
                         '--password-store=basic'];
   if (process.getuid?.() === 0) {
@@ -146,7 +158,7 @@ export async function startBrowser(name) {
       ignoreDefaultArgs: ['--enable-automation'],
       env: display.env,
       args: name === 'chromium' ? chromiumArgs
-                                : [`--width=${windowSize.width}`, `--height=${windowSize.height}`],
+                                : [`--width=${window.width}`, `--height=${window.height}`],
       // No transition and no notice over the page when it enters full screen.
       extraPrefsFirefox: {
         'full-screen-api.transition-duration.enter': '0 0',
@@ -260,11 +272,13 @@ export async function waitUntilAsleep(page) {
 }
 
 // The page is told that it lost the focus (the way the browser tells it) while it stays shown,
-// so that the canvas keeps one picture while it is read and photographed.
+// so that the canvas keeps one picture while it is read and photographed; the note that says the
+// demo waits is hidden, so that the picture is seen whole.
 export async function pauseShown(page) {
   await page.evaluate(() => {
     document.hasFocus = () => false;
     dispatchEvent(new FocusEvent('blur'));
+    document.querySelector('.demo-note').style.visibility = 'hidden';
   });
   await waitUntilAsleep(page);
 }
@@ -326,7 +340,11 @@ export async function readWindow(page) {
       pictureSize: canvas && [canvas.width, canvas.height],
       imageRendering: canvas && getComputedStyle(canvas).imageRendering,
       desktop: box(desktop),
-      desktopSize: [desktop.offsetWidth, desktop.offsetHeight],
+      desktopSize: desktop.dataset.size.split('x').map(Number),
+      // The window's rectangles as the window system has them, in desktop pixels.
+      outerRect: element.dataset.outer.split(',').map(Number),
+      clientRect: element.dataset.client.split(',').map(Number),
+      titleFontSize: parseFloat(getComputedStyle(title).fontSize),
       view: box(document.querySelector('.demo-view')),
       fullscreenElement: !!document.fullscreenElement,
       viewport: [innerWidth, innerHeight],
