@@ -840,6 +840,9 @@ for (const browserName of testedBrowsers) {
         await withDemo({width: 1280, height: 800}, {}, async (page, {context}) => {
           const other = await context.newPage();
           await other.bringToFront();
+          // WebKit's driver opens it as a window over the page's, without the focus, which a
+          // click gives it.
+          await clickIntoPage(session, other);
           await waitUntilAsleep(page);
           const asleep = await page.evaluate(() => demo.presents);
           // The other tab loads a page meanwhile; the demo presents nothing all that time.

@@ -201,6 +201,10 @@ class Page {
 
   // The session's own window stays, blank, for the next page: the session ends with its last.
   async close() {
+    if (this.closed) {
+      return;
+    }
+    this.closed = true;
     if (this.handle === this.browser.firstHandle) {
       await this.goto('about:blank');
       this.browser.firstFree = true;
