@@ -29,7 +29,12 @@ void setStopHandler(StopHandler handler) {
 
 HeadlessScreen::HeadlessScreen(const testing::HeadlessConfig& config, LiveObjectCount liveObjects)
     : config_(config), liveObjects_(liveObjects), width_(config.screenWidth),
-      height_(config.screenHeight), clock_(config.startTick) {}
+      height_(config.screenHeight), clock_(config.startTick) {
+    if (config.windowManager) {
+        manager_.emplace();
+        manager_->setScreen(width_, height_);
+    }
+}
 
 void HeadlessScreen::queueEvent(int frame, const InputEvent& event) {
     auto later = std::upper_bound(script_.begin(), script_.end(), frame,
@@ -42,6 +47,9 @@ void HeadlessScreen::queueClockJump(int frame, std::uint32_t milliseconds) {
 }
 
 void HeadlessScreen::updateWindow(const WindowState& window) {
+    if (manager_) {
+        manager_->windowChanged(window);
+    }
     if (TrackedWindow* shown = findTracked(window.id)) {
         shown->state = window;
     } else {
@@ -52,6 +60,9 @@ void HeadlessScreen::updateWindow(const WindowState& window) {
 }
 
 void HeadlessScreen::removeWindow(std::uintptr_t id) {
+    if (manager_) {
+        manager_->windowRemoved(id);
+    }
     windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
                                   [id](const TrackedWindow& w) { return w.state.id == id; }),
                    windows_.end());
@@ -125,6 +136,9 @@ void HeadlessScreen::messageBox(const std::string& caption, const std::string& t
 }
 
 bool HeadlessScreen::pollEvent(InputEvent& event) {
+    if (manager_ && manager_->takeChange(event)) {
+        return true;
+    }
     if (script_.empty() || script_.front().frame > frame()) {
         return false;
     }
@@ -133,6 +147,9 @@ bool HeadlessScreen::pollEvent(InputEvent& event) {
     if (event.kind == InputKind::ScreenResized) {
         width_ = event.width;
         height_ = event.height;
+        if (manager_) {
+            manager_->setScreen(width_, height_);
+        }
     }
     return true;
 }

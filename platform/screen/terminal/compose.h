@@ -23,11 +23,6 @@ struct ShownWindow {
     int pictureWidth = 0;
     int pictureHeight = 0;
     RECT destination{};
-    // The desktop changed its size while the window covered it: it is centred on the new one
-    // once it is framed again.
-    bool centreWhenFramed = false;
-    // The screen has placed it on whole cells since it was first shown framed.
-    bool placed = false;
 };
 
 struct BoxText {

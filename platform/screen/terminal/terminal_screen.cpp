@@ -46,7 +46,8 @@ std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
 }
 
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourMode colours)
-    : device_(std::move(device)), encoder_(colours) {
+    : device_(std::move(device)),
+      manager_([this](const RECT& client) { return fitToCells(client); }), encoder_(colours) {
     // A terminal that answers nothing delays the start by no more than this.
     constexpr int answerWait = 100;
     earlyInput_ = device_->ask(terminalQuestions(), allAnswered, answerWait);
@@ -87,6 +88,7 @@ void TerminalScreen::readSize(bool reportChange) {
     stale_ = true;
     if (!reportChange ||
         (layout_.width() == before.width() && layout_.height() == before.height())) {
+        manager_.setScreen(layout_.width(), layout_.height());
         return;
     }
     InputEvent resized;
@@ -94,42 +96,19 @@ void TerminalScreen::readSize(bool reportChange) {
     resized.width = layout_.width();
     resized.height = layout_.height();
     pending_.push_back(resized);
-    // As a window manager does: a window that covers the screen covers the new one, and a
-    // framed window is centred on it again, as is one that covered it once it has its frame
-    // back.
-    for (ShownWindow& window : windows_) {
-        if (!window.state.visible) {
-            continue;
-        }
-        if (window.state.form == WindowForm::CoversScreen) {
-            InputEvent cover;
-            cover.kind = InputKind::Resize;
-            cover.window = window.state.id;
-            cover.rect = {0, 0, layout_.width(), layout_.height()};
-            pending_.push_back(cover);
-            window.centreWhenFramed = true;
-        } else {
-            centre(window.state);
-        }
-    }
+    manager_.setScreen(layout_.width(), layout_.height());
 }
 
-void TerminalScreen::centre(const WindowState& state) {
-    moveBy(state, ((layout_.width() - rectWidth(state.outer)) >> 1) - state.outer.left,
-           ((layout_.height() - rectHeight(state.outer)) >> 1) - state.outer.top);
+RECT TerminalScreen::fitToCells(const RECT& client) const {
+    const LONG dy = evenVerticalMove(client.top, client.bottom, 0, layout_.factor, layout_.rows);
+    return {client.left, client.top + dy, client.right, client.bottom + dy};
 }
 
-void TerminalScreen::moveBy(const WindowState& state, LONG dx, LONG dy) {
-    dy = evenVerticalMove(state.client.top, state.client.bottom, dy, layout_.factor, layout_.rows);
-    if (dx == 0 && dy == 0) {
-        return;
+void TerminalScreen::takeManagerChanges() {
+    InputEvent change;
+    while (manager_.takeChange(change)) {
+        pending_.push_back(change);
     }
-    InputEvent place;
-    place.kind = InputKind::Resize;
-    place.window = state.id;
-    place.rect = {state.client.left + dx, state.client.top + dy, state.client.right + dx,
-                  state.client.bottom + dy};
-    pending_.push_back(place);
 }
 
 ShownWindow* TerminalScreen::findWindow(std::uintptr_t id) {
@@ -150,15 +129,12 @@ void TerminalScreen::updateWindow(const WindowState& window) {
     shown->state = window;
     shown->title = decodeUtf8(window.title);
     stale_ = true;
-    if (!shown->placed && window.visible && window.form == WindowForm::Framed) {
-        // Onto whole cells, as a window manager places a window shown for the first time.
-        shown->placed = true;
-        moveBy(window, 0, 0);
-    }
+    manager_.windowChanged(window);
 }
 
 void TerminalScreen::removeWindow(std::uintptr_t id) {
     std::erase_if(windows_, [id](const ShownWindow& window) { return window.state.id == id; });
+    manager_.windowRemoved(id);
     stale_ = true;
 }
 
@@ -268,19 +244,10 @@ void TerminalScreen::dropOldKeys() {
     }
 }
 
-void TerminalScreen::placeRestoredWindows() {
-    // Between the program's calls: the window has its frame, and its place, back by now.
-    for (ShownWindow& window : windows_) {
-        if (window.centreWhenFramed && window.state.visible &&
-            window.state.form == WindowForm::Framed) {
-            window.centreWhenFramed = false;
-            centre(window.state);
-        }
-    }
-}
-
 bool TerminalScreen::pollEvent(InputEvent& event) {
-    placeRestoredWindows();
+    // Between the program's calls, so that a change it makes in several steps has been told in
+    // full.
+    takeManagerChanges();
     refresh();
     if (pending_.empty()) {
         takeInput();
@@ -301,6 +268,7 @@ bool TerminalScreen::pollEvent(InputEvent& event) {
 
 void TerminalScreen::waitEvent() {
     keyBudget_ = keysPerFrame;
+    takeManagerChanges();
     for (;;) {
         if (pending_.empty()) {
             takeInput();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "window_manager.h"
 #include "compose.h"
 #include "encoder.h"
 #include "input_decoder.h"
@@ -45,13 +46,11 @@ class TerminalScreen final : public Screen {
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
     void readSize(bool reportChange);
-    // Moves a framed window to the middle of the desktop, unless it is there.
-    void centre(const WindowState& state);
-    // Moves a framed window by about (dx, dy): its client area onto whole cells, so that the
-    // picture's margins inside the frame are even.
-    void moveBy(const WindowState& state, LONG dx, LONG dy);
-    // Centres the windows that were restored from covering a screen that has changed since.
-    void placeRestoredWindows();
+    // A client area moved onto whole cells, so that the picture's margins inside the frame are
+    // even.
+    RECT fitToCells(const RECT& client) const;
+    // Moves what the window manager decided into the input for the window system.
+    void takeManagerChanges();
     // Sends the desktop as it is now, unless the terminal is still busy with an earlier frame;
     // then it goes once the terminal has taken that one.
     void refresh();
@@ -60,6 +59,7 @@ class TerminalScreen final : public Screen {
 
     std::unique_ptr<terminal::TerminalDevice> device_;
     terminal::Layout layout_;
+    wm::WindowManager manager_;
     terminal::Composer composer_;
     terminal::Encoder encoder_;
     terminal::InputDecoder decoder_;

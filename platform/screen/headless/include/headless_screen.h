@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "faults.h"
 #include "screen/screen.h"
 #include "testing.h"
+#include "window_manager.h"
 
 namespace standin::headless {
 
@@ -104,6 +106,7 @@ class HeadlessScreen : public Screen {
     std::vector<testing::MessageBoxRecord> messageBoxes_;
     int cooperativeLevelTests_ = 0;
     bool cursorVisible_ = true;
+    std::optional<wm::WindowManager> manager_; // when the configuration asks for one
 };
 
 } // namespace standin::headless

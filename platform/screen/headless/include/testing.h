@@ -35,6 +35,10 @@ struct HeadlessConfig {
     // Every this many presents (0: never) the record takes a sample of the process's resident
     // memory and the live Direct3D objects.
     int sampleEvery = 0;
+    // The screen is its own window manager, with the policy the terminal and the web page follow
+    // (a covering window covers a resized screen again, other windows are centred on it).
+    // Without it the screen leaves every window where the window system put it.
+    bool windowManager = false;
 };
 
 // Makes a fresh headless screen the current screen, and returns it (for runProgram). Call before
