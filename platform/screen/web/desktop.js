@@ -8,7 +8,8 @@
 //
 // The page that loads the program passes, in the object given to createDemo:
 //   desktop    the element to show the desktop in (else one covering the page is made)
-//   onPresent  called after each present with the count so far and the canvas drawn on
+//   onPresent  called after each present with the count so far and the picture presented (an
+//              ImageData, drawn on the canvas when the browser next renders the page)
 //   onWaiting  called with true when the program starts waiting for input, false when it wakes
 
 mergeInto(LibraryManager.library, {
@@ -31,7 +32,6 @@ mergeInto(LibraryManager.library, {
     boxOpen: false,
     presents: 0,
     listeners: [],
-    wantsFullScreen: false, // a window covers the screen, so the page asked for full screen
     touched: false,         // the user has touched the page: the on-screen keys are offered
     altsDown: null,         // a Set: the codes of the Alt keys reported down and not up
     keysTimer: 0,
@@ -349,7 +349,7 @@ mergeInto(LibraryManager.library, {
       });
       var client = Desktop.make('div', 'demo-client', 'position:absolute;overflow:hidden', element);
       return {element: element, title: title, text: text, close: close, client: client,
-              canvas: null, context: null, image: null, destination: null};
+              canvas: null, context: null, image: null, drawing: 0, destination: null};
     },
 
     // Places an element in its parent at a rectangle given in desktop pixels, with its edges on
@@ -408,15 +408,10 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The covering form asks the browser for full screen; leaving it gives full screen back.
-    // When the browser leaves full screen by itself, or refuses it, the program is not told:
-    // its window still covers the desktop, shown in the viewport as it is.
-    followFullScreen: function() {
-      var wanted = Desktop.coversScreen();
-      if (wanted === Desktop.wantsFullScreen) {
-        return;
-      }
-      Desktop.wantsFullScreen = wanted;
+    // The browser's full screen, asked for or given back as the web screen says (while a window
+    // covers the desktop). When the browser leaves it by itself, or refuses it, the program is
+    // not told: its window still covers the desktop, shown in the viewport as it is.
+    setFullScreen: function(wanted) {
       var page = document.documentElement;
       if (wanted && !document.fullscreenElement && page.requestFullscreen) {
         page.requestFullscreen({navigationUI: 'hide'}).then(function() {
@@ -476,7 +471,6 @@ mergeInto(LibraryManager.library, {
     Desktop.scale = 1;
     Desktop.touched = false;
     Desktop.keysTimer = 0;
-    Desktop.wantsFullScreen = false;
     Desktop.channel = new MessageChannel();
     Desktop.channel.port1.onmessage = Desktop.wake;
     Desktop.listen(window, 'keydown', function(event) { Desktop.keyEvent(true, event); }, true);
@@ -535,6 +529,7 @@ mergeInto(LibraryManager.library, {
     clearTimeout(Desktop.tapTimer);
     clearTimeout(Desktop.hintTimer);
     clearTimeout(Desktop.sleepTimer);
+    Desktop.windows.forEach(function(shown) { cancelAnimationFrame(shown.drawing); });
     Desktop.windows.clear();
     Desktop.screen.remove();
     Desktop.keys.remove();
@@ -584,7 +579,6 @@ mergeInto(LibraryManager.library, {
     shown.element.dataset.outer = shown.state.outer.join(',');
     shown.element.dataset.client = shown.state.client.join(',');
     Desktop.draw(shown);
-    Desktop.followFullScreen();
     if (Desktop.touched) {
       Desktop.showKeys(); // docked or over the picture, as the new form has them
     }
@@ -594,10 +588,15 @@ mergeInto(LibraryManager.library, {
   web_remove_window: function(id) {
     var shown = Desktop.windows.get(id);
     if (shown) {
+      cancelAnimationFrame(shown.drawing);
       shown.element.remove();
       Desktop.windows.delete(id);
     }
-    Desktop.followFullScreen();
+  },
+
+  web_set_full_screen__deps: ['$Desktop'],
+  web_set_full_screen: function(wanted) {
+    Desktop.setFullScreen(!!wanted);
   },
 
   web_set_cursor_visible__deps: ['$Desktop'],
@@ -628,11 +627,17 @@ mergeInto(LibraryManager.library, {
       image = new ImageData(width, height);
       shown.image = image;
     }
-    // A copy in an ImageData of its own: WebKit's page crashes, in time, drawing an ImageData
-    // that is a view of the WebAssembly memory.
+    // The picture is copied at once and drawn when the browser next renders the page, the
+    // newest one then: a canvas drawn on more often than the page is rendered crashes WebKit's
+    // page (its compositor), in time, and leaks its memory.
     image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
-    if (shown.context) {
-      shown.context.putImageData(image, 0, 0);
+    if (!shown.drawing) {
+      shown.drawing = requestAnimationFrame(function() {
+        shown.drawing = 0;
+        if (shown.context) {
+          shown.context.putImageData(shown.image, 0, 0);
+        }
+      });
     }
     var to = Desktop.rect(destination);
     var last = shown.destination;
@@ -642,7 +647,7 @@ mergeInto(LibraryManager.library, {
     }
     Desktop.presents++;
     if (Module['onPresent']) {
-      Module['onPresent'](Desktop.presents, canvas);
+      Module['onPresent'](Desktop.presents, image);
     }
   },
 

@@ -20,6 +20,7 @@ void web_update_window(std::uintptr_t id, const char* title, const RECT* outer, 
                        int form, int visible, int minimized, int blackBackground);
 void web_remove_window(std::uintptr_t id);
 void web_set_cursor_visible(int visible);
+void web_set_full_screen(int fullScreen);
 void web_present(std::uintptr_t window, const std::uint32_t* pixels, int width, int height,
                  const RECT* destination);
 void web_message_box(const char* caption, const char* text);
@@ -100,7 +101,9 @@ std::unique_ptr<Screen> open(std::string& whyNot) {
 
 } // namespace web
 
-WebScreen::WebScreen() = default;
+WebScreen::WebScreen() {
+    manager_.setScreen(web_desktop_width(), web_desktop_height());
+}
 
 WebScreen::~WebScreen() {
     web_close();
@@ -119,13 +122,32 @@ bool WebScreen::hasDisplay() {
 }
 
 void WebScreen::updateWindow(const WindowState& window) {
+    manager_.windowChanged(window);
     web_update_window(window.id, window.title.c_str(), &window.outer, &window.client,
                       static_cast<int>(pageForm(window.form)), window.visible, window.minimized,
                       window.blackBackground);
+    std::erase(covering_, window.id);
+    if (window.form == WindowForm::CoversScreen && window.visible && !window.minimized) {
+        covering_.push_back(window.id);
+    }
+    followCoveringWindows();
 }
 
 void WebScreen::removeWindow(std::uintptr_t id) {
+    manager_.windowRemoved(id);
     web_remove_window(id);
+    std::erase(covering_, id);
+    followCoveringWindows();
+}
+
+// When the browser leaves full screen by itself, or refuses it, nothing changes here: the window
+// still covers the desktop, which the page shows in the browser's window.
+void WebScreen::followCoveringWindows() {
+    const bool wanted = !covering_.empty();
+    if (wanted != fullScreen_) {
+        fullScreen_ = wanted;
+        web_set_full_screen(wanted);
+    }
 }
 
 void WebScreen::setCursorVisible(bool visible) {
@@ -162,6 +184,9 @@ void WebScreen::messageBox(const std::string& caption, const std::string& text, 
 }
 
 bool WebScreen::pollEvent(InputEvent& event) {
+    if (manager_.takeChange(event)) {
+        return true;
+    }
     PageEvent page;
     while (web_poll_event(&page)) {
         page.code[sizeof page.code - 1] = '\0';
