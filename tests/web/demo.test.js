@@ -17,6 +17,15 @@ import {
 } from './harness.js';
 import {serve} from './static_server.js';
 
+// The window-manager scenarios every screen passes: [{name, steps}], from the table the C++
+// suite reads too.
+const windowManagerScenarios = readFileSync(
+    new URL('../window_manager/scenarios.txt', import.meta.url), 'utf8')
+    .split('\n').filter((line) => line.trim() && !line.startsWith('#')).map((line) => {
+      const [name, steps] = line.split(':');
+      return {name: name.trim(), steps: steps.trim().split(/\s+/)};
+    });
+
 // The n-th present shows the frame for this clock (the first is drawn on a new device).
 const clockOfPresent = (n) => 5000000 + 15000 * (n - 1);
 
@@ -57,6 +66,7 @@ function installPngDecoder(page) {
 // reference's pixel under it, or of one beside it where the stretch rounds a boundary the other
 // way: never a blend, never a distortion.
 async function compareShown(page, reference) {
+  await afterRendering(page); // the last picture presented is on the canvas
   const shot = await page.screenshot({encoding: 'base64'});
   await installPngDecoder(page);
   const result = await page.evaluate(async (png, referencePng) => {
@@ -341,14 +351,13 @@ for (const browserName of testedBrowsers) {
            async () => {
         const expected = Object.fromEntries(frames.map((frame) => [
           frame.present, referenceFrame(clockOfPresent(frame.present), frame.first)]));
-        // The page keeps a copy of the canvas right after each of the presents asked for.
+        // The page keeps a copy of each of the pictures asked for as it is presented.
         const keep = (wanted) => {
           window.kept = {};
           addEventListener('demo-present', (event) => {
-            const {count, canvas} = event.detail;
+            const {count, picture} = event.detail;
             if (wanted.includes(count)) {
-              window.kept[count] = Array.from(
-                  canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+              window.kept[count] = Array.from(picture.data);
             }
           });
         };
@@ -542,6 +551,52 @@ for (const browserName of testedBrowsers) {
           await waitFor(page, () => !document.fullscreenElement);
         });
       });
+    });
+
+    // The window-manager scenarios every screen passes (tests/window_manager/scenarios.txt), on
+    // the page: what the window system told the screen of the program's main window after each
+    // step. The page's desktop keeps its size for the program's life, and nothing outside the
+    // page moves a window on it: scenarios with those steps are not the page's.
+    describe('the window-manager scenarios', () => {
+      const cannot = {resize: 'the page\'s desktop keeps its size',
+                      'resize-back': 'the page\'s desktop keeps its size',
+                      move: 'nothing outside the page moves its windows'};
+      for (const {name, steps} of windowManagerScenarios) {
+        const step = steps.find((s) => cannot[s]);
+        test(`${name}: ${steps.join(', ')}`, {skip: step && `${step}: ${cannot[step]}`},
+             async () => {
+          await withDemo(null, {presents: 0}, async (page) => {
+            let framedAt = null;
+            for (const [at, step] of steps.entries()) {
+              const seen = `step ${at + 1} (${step}) of ${steps.join(', ')}`;
+              if (step !== 'open') {
+                await altEnter(page);
+              }
+              const form = step === 'cover' ? 'covers-screen' : 'framed';
+              await waitForForm(page, form);
+              await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+              const w = await readWindow(page);
+              const [width, height] = w.desktopSize;
+              const [left, top, right, bottom] = w.outerRect;
+              if (step === 'cover') {
+                assert.deepEqual(w.clientRect, [0, 0, width, height], seen);
+                continue;
+              }
+              assert.ok(w.shown, seen);
+              assert.deepEqual([w.clientRect[2] - w.clientRect[0],
+                                w.clientRect[3] - w.clientRect[1]], [640, 400], seen);
+              if (step === 'open') {
+                assert.deepEqual([left, top], [(width - (right - left)) >> 1,
+                                               (height - (bottom - top)) >> 1], seen);
+                framedAt = w.outerRect;
+              } else {
+                assert.deepEqual(w.outerRect, framedAt, seen);
+              }
+            }
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+          });
+        });
+      }
     });
 
     describe('touch', {skip: !browsers[browserName].emulates &&
