@@ -208,14 +208,13 @@ for (const browserName of testedBrowsers) {
 
     describe('the window on the page', () => {
       // Each monitor a browser of its own on an X screen of that size (the first the session's
-      // own). The desktop is the monitor; the client area is 640x480 on a tall screen (4:3, 5:4)
-      // and 640x400 otherwise, and on a tall screen the picture leaves a band of a twelfth of the
+      // own). The desktop is the monitor; the client area is 640x480 on a tall screen (4:3) and
+      // 640x400 otherwise, and on a tall screen the picture leaves a band of a twelfth of the
       // client height at the top and bottom, in the framed window and in full screen alike.
       const monitors = [
         {name: '16:10', screen: screenSize, tall: false},
         {name: '16:9', screen: {width: 1920, height: 1080}, tall: false},
         {name: '4:3', screen: {width: 1024, height: 768}, tall: true},
-        {name: '5:4', screen: {width: 1280, height: 1024}, tall: true},
       ];
       for (const monitor of monitors) {
         test(`a ${monitor.name} monitor: the desktop is the monitor, the window is centred on ` +

@@ -176,8 +176,10 @@ export async function startBrowser(name, {screen = screenSize, window = windowSi
 
 // The page gets the keyboard's focus as a user gives it: a click into it on the X server, near
 // a corner of the viewport, where the desktop has no window, and far enough inside that it misses
-// the browser window's resize border. (Firefox starts with the focus in its address bar, and a
-// click sent through its driver does not move it.)
+// the browser window's resize border. Firefox says where its viewport is on the screen, and an
+// emulated one may reach past the window's bottom: the click goes near its top; elsewhere near
+// the window's bottom, where the viewport ends. (Firefox starts with the focus in its address
+// bar, and a click sent through its driver does not move it.)
 export async function clickIntoPage(session, page) {
   if (await page.evaluate(() => document.hasFocus())) {
     return;
@@ -185,8 +187,9 @@ export async function clickIntoPage(session, page) {
   await page.bringToFront();
   const at = await page.evaluate(() => {
     const x = window.mozInnerScreenX ?? (screenX + (outerWidth - innerWidth) / 2);
-    const y = window.mozInnerScreenY ?? (screenY + outerHeight - innerHeight);
-    return [Math.round(x + 24), Math.round(y + innerHeight - 24)];
+    const y = window.mozInnerScreenY !== undefined ? mozInnerScreenY + 24
+                                                   : screenY + outerHeight - 24;
+    return [Math.round(x + 24), Math.round(y)];
   });
   xCommand(session.display.env, 'xdotool', ['mousemove', String(at[0]), String(at[1]), 'click',
                                             '1']);
@@ -229,6 +232,8 @@ export async function openDemo(session, viewport,
   }
   watch?.(page);
   await page.goto(url);
+  // A browser may leave the focus elsewhere as the page loads; the user then clicks into it.
+  await clickIntoPage(session, page);
   if (presents > 0) {
     await waitForPresents(page, presents);
   }

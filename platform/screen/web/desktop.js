@@ -349,7 +349,8 @@ mergeInto(LibraryManager.library, {
       });
       var client = Desktop.make('div', 'demo-client', 'position:absolute;overflow:hidden', element);
       return {element: element, title: title, text: text, close: close, client: client,
-              canvas: null, context: null, image: null, drawing: 0, destination: null};
+              canvas: null, context: null, source: null, sourceContext: null, image: null,
+              drawing: 0, destination: null};
     },
 
     // Places an element in its parent at a rectangle given in desktop pixels, with its edges on
@@ -616,12 +617,15 @@ mergeInto(LibraryManager.library, {
       shown.canvas = Desktop.make('canvas', 'demo-picture', 'position:absolute;' +
           'image-rendering:crisp-edges;image-rendering:pixelated', shown.client);
       shown.context = shown.canvas.getContext('2d', {alpha: false});
+      shown.source = document.createElement('canvas');
+      shown.sourceContext = shown.source.getContext('2d', {alpha: false});
     }
-    var canvas = shown.canvas;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
+    [shown.canvas, shown.source].forEach(function(canvas) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+    });
     var image = shown.image;
     if (!image || image.width !== width || image.height !== height) {
       image = new ImageData(width, height);
@@ -629,13 +633,15 @@ mergeInto(LibraryManager.library, {
     }
     // The picture is copied at once and drawn when the browser next renders the page, the
     // newest one then: a canvas drawn on more often than the page is rendered crashes WebKit's
-    // page (its compositor), in time, and leaks its memory.
+    // page (its compositor), in time. It is put on a canvas of its own that is never shown and
+    // drawn from there: WebKit's page keeps memory for every picture put on a shown canvas.
     image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
     if (!shown.drawing) {
       shown.drawing = requestAnimationFrame(function() {
         shown.drawing = 0;
-        if (shown.context) {
-          shown.context.putImageData(shown.image, 0, 0);
+        if (shown.context && shown.sourceContext) {
+          shown.sourceContext.putImageData(shown.image, 0, 0);
+          shown.context.drawImage(shown.source, 0, 0);
         }
       });
     }
