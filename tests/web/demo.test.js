@@ -392,6 +392,60 @@ for (const browserName of testedBrowsers) {
         });
       });
 
+      // What kept WebKit's page from crashing and growing: a picture reaches the shown canvas at
+      // most once a rendering of the page, drawn from a canvas that is never shown.
+      test('the pictures reach the canvas once a rendering at most, drawn from a canvas that ' +
+           'is never shown', async () => {
+        const watchDrawing = () => {
+          window.drawing = {renderings: 0, shownPuts: 0, shownDraws: 0, drawsThisRendering: 0,
+                            most: 0};
+          const shown = (context) => context.canvas.isConnected;
+          const count = (name, key) => {
+            const original = CanvasRenderingContext2D.prototype[name];
+            CanvasRenderingContext2D.prototype[name] = function(...args) {
+              if (shown(this)) {
+                window.drawing[key]++;
+                if (key === 'shownDraws') {
+                  window.drawing.most = Math.max(window.drawing.most,
+                                                 ++window.drawing.drawsThisRendering);
+                }
+              }
+              return original.apply(this, args);
+            };
+          };
+          count('putImageData', 'shownPuts');
+          count('drawImage', 'shownDraws');
+          const rendering = () => {
+            window.drawing.renderings++;
+            window.drawing.drawsThisRendering = 0;
+            requestAnimationFrame(rendering);
+          };
+          requestAnimationFrame(rendering);
+        };
+        await withDemo({width: 1280, height: 800}, {before: watchDrawing, presents: 100},
+                       async (page) => {
+          const drawing = await page.evaluate(() => window.drawing);
+          assert.equal(drawing.shownPuts, 0, JSON.stringify(drawing));
+          assert.ok(drawing.shownDraws > 0 && drawing.most === 1, JSON.stringify(drawing));
+        });
+      });
+
+      test('reloads and restarts keep the page running', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          for (let load = 0; load < 5; load++) {
+            await page.reload();
+            await waitForPresents(page, 20);
+          }
+          for (let run = 2; run <= 4; run++) {
+            await page.keyboard.press('Escape');
+            await waitForEnd(page);
+            await click(page, '#restart');
+            await waitForPresents(page, 20);
+            assert.equal(await page.evaluate(() => demo.runs), run);
+          }
+        });
+      });
+
       for (const scale of [1.25, 1.5, 2]) {
         const skip = !browsers[browserName].emulates && 'WebKit\'s driver emulates no device';
         test(`at a device pixel ratio of ${scale} each of the picture's pixels stays a sharp ` +
