@@ -134,7 +134,8 @@ mergeInto(LibraryManager.library, {
       return note;
     },
 
-    // The program's keys, said for a few seconds when it starts (a touch screen's keys say it).
+    // The program's keys, said for a few seconds when it starts (on a touch screen the on-screen
+    // keys say it, and take its place).
     makeHint: function() {
       var hint = Desktop.make('div', 'demo-hint', 'position:absolute;left:50%;bottom:12px;' +
           'transform:translateX(-50%);padding:4px 10px;border-radius:4px;' +
@@ -238,6 +239,7 @@ mergeInto(LibraryManager.library, {
     showKeys: function() {
       Desktop.tapTimer = 0;
       Desktop.touched = true;
+      Desktop.hint.style.display = 'none'; // the keys say what they do
       clearTimeout(Desktop.keysTimer);
       var docked = !Desktop.coversScreen();
       var bar = Desktop.keys;
@@ -386,7 +388,7 @@ mergeInto(LibraryManager.library, {
       shown.title.style.display = framed ? 'flex' : 'none';
       Desktop.place(shown.title, frameX, frameY, s.outer[2] - s.outer[0] - 2 * frameX, bar + grow);
       var barShown = (bar + grow) * Desktop.scale;
-      shown.title.style.fontSize = Math.max(Desktop.titleTextLeast, barShown * 0.55) + 'px';
+      shown.title.style.fontSize = Math.max(Desktop.titleTextLeast, barShown * 0.5) + 'px';
       var closeSize = Math.max(0, barShown - 4) + 'px';
       shown.close.style.width = closeSize;
       shown.close.style.height = closeSize;
