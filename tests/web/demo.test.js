@@ -285,6 +285,22 @@ for (const browserName of testedBrowsers) {
           assert.ok(near(full.picture, {left: 0, top: fullBand, width: screen.width,
                                         height: screen.height - 2 * fullBand}),
                     JSON.stringify(full));
+          // To the screen's last row: the picture's bottom is green, and nothing black is left
+          // below it where the monitor is not tall.
+          if (!tall) {
+            const shot = await page.screenshot({encoding: 'base64'});
+            await installPngDecoder(page);
+            const blackInLastRow = await page.evaluate(async (png) => {
+              const image = await window.decodePng(png);
+              const row = image.context.getImageData(0, image.height - 1, image.width, 1).data;
+              let black = 0;
+              for (let i = 0; i < row.length; i += 4) {
+                black += row[i] + row[i + 1] + row[i + 2] === 0;
+              }
+              return black;
+            }, shot);
+            assert.equal(blackInLastRow, 0);
+          }
           await altEnter(page);
           await waitFor(page, () => !document.fullscreenElement);
           assert.deepEqual(await pageErrors(demo), [], 'errors in the page');

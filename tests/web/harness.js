@@ -63,57 +63,63 @@ function browserPath(name) {
                   'installs it');
 }
 
-// Xvfb on a display number of its own choosing, its screen (the monitor) `screen` pixels, with
-// openbox managing its windows.
+// Xvfb on a display of its own, its screen (the monitor) `screen` pixels, with openbox managing
+// its windows. The display number is drawn from a high range, where other X servers on the
+// machine are unlikely (a server in another sandbox, whose lock file this one cannot see, may
+// hold a low number: clients would reach it instead); a number that is taken is drawn again.
 async function startDisplay(screen) {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0',
-                                `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
-                       {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
-  let said = '';
-  server.stderr.on('data', (data) => { said += data; });
-  const number = await new Promise((resolvePromise, reject) => {
-    let read = '';
-    server.stdio[3].on('data', (data) => {
-      read += data;
-      if (read.includes('\n')) {
-        resolvePromise(read.trim());
-      }
+  let server, number;
+  for (let attempt = 1; !number; attempt++) {
+    const wanted = 100 + Math.floor(Math.random() * 900);
+    server = spawn('Xvfb', [`:${wanted}`, '-displayfd', '3', '-screen', '0',
+                            `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
+                   {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+    let said = '';
+    server.stderr.on('data', (data) => { said += data; });
+    number = await new Promise((resolvePromise, reject) => {
+      let read = '';
+      server.stdio[3].on('data', (data) => {
+        read += data;
+        if (read.includes('\n')) {
+          resolvePromise(read.trim());
+        }
+      });
+      server.on('error', (error) => reject(new Error(`Xvfb did not start: ${error.message}`)));
+      server.on('exit', (code) => {
+        if (attempt < 5) {
+          resolvePromise(null);
+        } else {
+          reject(new Error(`Xvfb ended with ${code} before it had a display: ${said.trim()}`));
+        }
+      });
     });
-    server.on('error', (error) => reject(new Error(`Xvfb did not start: ${error.message}`)));
-    server.on('exit', (code) => reject(new Error(`Xvfb ended with ${code} before it had a ` +
-                                                 `display: ${said.trim()}`)));
-  });
+  }
   const display = `:${number}`;
   const env = {...process.env, DISPLAY: display};
-  const manager = spawn('openbox', [], {env, stdio: 'ignore'});
+  const manager = spawn('openbox', [], {env, stdio: ['ignore', 'ignore', 'pipe']});
+  let managerSaid = '';
+  manager.stderr.on('data', (data) => { managerSaid += data; });
+  const close = async () => {
+    for (const child of [manager, server]) {
+      if (child.exitCode === null && child.signalCode === null) {
+        const ended = new Promise((resolvePromise) => child.once('exit', resolvePromise));
+        child.kill();
+        await ended;
+      }
+    }
+  };
   // The window manager has taken the screen when it has set its name on the root window.
   const deadline = Date.now() + patience;
   while (!xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
-    if (Date.now() > deadline) {
-      throw new Error(`openbox did not take the display ${display}`);
+    if (Date.now() > deadline || manager.exitCode !== null) {
+      await close();
+      throw new Error(`openbox did not take the display ${display}` +
+                      (manager.exitCode !== null ? ` (it ended with ${manager.exitCode})` : '') +
+                      `: ${managerSaid.trim()}`);
     }
     await new Promise((resolvePromise) => setTimeout(resolvePromise, 50));
   }
-  return {
-    env,
-    async close() {
-      for (const child of [manager, server]) {
-        if (child.exitCode === null) {
-          const ended = new Promise((resolvePromise) => child.once('exit', resolvePromise));
-          child.kill();
-          await ended;
-        }
-      }
-    },
-  };
-}
-
-export function xCommand(env, command, args) {
-  try {
-    return execFileSync(command, args, {env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
-  } catch (error) {
-    return String(error.stdout || '');
-  }
+  return {env, close};
 }
 
 // One browser, headful on a display of its own (its monitor `screen`, the browser's window

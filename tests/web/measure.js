@@ -74,7 +74,16 @@ const rates = (page) => page.evaluate(async () => {
                                                                               time);
 });
 
-// The resident memory of the browser's page processes (WebKit's, from /proc), in MB.
+// Whether a process is one of a browser's page processes: WebKit's web process, Firefox's content
+// processes, Chromium's renderers.
+function isPageProcess(pid) {
+  const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  return name.startsWith('WebKitWebProces') || name.startsWith('Isolated Web') ||
+      name.startsWith('Web Content') ||
+      readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+}
+
+// The resident memory of the browser's page processes, from /proc, in MB.
 function pageProcessMemory(session) {
   const parents = new Map();
   for (const entry of readdirSync('/proc')) {
@@ -87,7 +96,7 @@ function pageProcessMemory(session) {
       }
     }
   }
-  const root = session.browser.driverProcess;
+  const root = session.browser.driverProcess ?? session.browser.process().pid;
   let total = 0;
   for (const pid of parents.keys()) {
     let up = parents.get(pid);
@@ -95,7 +104,7 @@ function pageProcessMemory(session) {
       up = parents.get(up);
     }
     try {
-      if (up === root && readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')) {
+      if (up === root && isPageProcess(pid)) {
         total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
       }
     } catch {
@@ -212,18 +221,18 @@ for (const name of chosen) {
     }
 
     if (soakSeconds > 0) {
+      // The page processes' memory, and in Chromium the page's JavaScript heap after a
+      // garbage collection too.
       const memory = async () => {
-        if (name === 'webkit') {
-          return `${pageProcessMemory(session).toFixed(0)} MB (page process)`;
-        }
+        const resident = `${pageProcessMemory(session).toFixed(0)} MB`;
         if (name === 'chromium') {
           const cdp = await current.page.createCDPSession();
           await cdp.send('HeapProfiler.enable');
           await cdp.send('HeapProfiler.collectGarbage');
           const {usedSize} = await cdp.send('Runtime.getHeapUsage');
-          return `${(usedSize / 1024).toFixed(0)} KB (JS heap after GC)`;
+          return `${resident} (JS heap ${(usedSize / 1024).toFixed(0)} KB)`;
         }
-        return 'not read';
+        return resident;
       };
       const start = await memory();
       const presentsBefore = await current.page.evaluate(() => window.demo.presents);
@@ -235,8 +244,8 @@ for (const name of chosen) {
         soakCrash = true;
       }
       const end = soakCrash ? 'the page crashed' : await memory();
-      record(`Memory over ${soakSeconds} s running`, name, `${start} -> ${end}`,
-             'flat within 20 MB');
+      record(`The page processes' memory over ${soakSeconds} s running`, name,
+             `${start} -> ${end}`, 'flat within 20 MB');
       if (!soakCrash) {
         const presentsAfter = await current.page.evaluate(() => window.demo.presents);
         record(`Presents per second over the ${soakSeconds} s`, name,

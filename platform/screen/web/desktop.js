@@ -26,7 +26,7 @@ mergeInto(LibraryManager.library, {
     queue: [],
     queueLimit: 512,
     waiter: null,       // wakes the program from web_wait_event (it is asleep while set)
-    sleeper: null,      // wakes the program from web_sleep
+    sleeper: null,      // wakes the program from web_sleep_until
     channel: null,
     active: true,
     boxOpen: false,
@@ -89,12 +89,12 @@ mergeInto(LibraryManager.library, {
     // device pixels each: the monitor's shape (its device pixels' shape, which CSS pixels may
     // round) and its size in CSS pixels, so that a window is as large as on a plain monitor of
     // that shape, and in full screen the covering window is exactly the monitor. Never smaller
-    // than the smallest desktop: a small monitor's shape is kept and the page shows it scaled
-    // down. A monitor upright (a phone held so) has a desktop of the picture's shape, 16:10, as
-    // wide as the monitor: the program's pictures are made for monitors standing on their long
-    // side, and so its full screen fills the phone's width undistorted, and its framed window,
-    // on a screen that is not tall, has no bands. It stays for the program's life: the page
-    // scales it into whatever the viewport becomes.
+    // than the smallest desktop: a small monitor gets a larger desktop of its shape, which the
+    // page shows scaled down to it. A monitor upright (a phone held so) has a desktop of the
+    // picture's shape, 16:10, as wide as the monitor: the program's pictures are made for
+    // monitors standing on their long side, and so its full screen fills the phone's width
+    // undistorted, and its framed window, on a screen that is not tall, has no bands. It stays
+    // for the program's life: the page scales it into whatever the viewport becomes.
     chooseSize: function(width, height, ratio) {
       width = Math.max(1, width);
       height = Math.max(1, height);
