@@ -122,6 +122,14 @@ async function startDisplay(screen) {
   return {env, close};
 }
 
+export function xCommand(env, command, args) {
+  try {
+    return execFileSync(command, args, {env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
+  } catch (error) {
+    return String(error.stdout || '');
+  }
+}
+
 // One browser, headful on a display of its own (its monitor `screen`, the browser's window
 // `window` on it), and the page's server.
 export async function startBrowser(name, {screen = screenSize, window = windowSize} = {}) {
