@@ -728,8 +728,9 @@ mergeInto(LibraryManager.library, {
 
   // Gives the browser the thread until the page's clock reads `until` (milliseconds): in one
   // timeout for the whole wait, so that a program waiting for its next frame sleeps once a
-  // frame, ended a millisecond early, since a browser may end it a millisecond late (WebKit
-  // does); the rest, and a time already past, a turn of the browser's event loop at a time. The
+  // frame, ended two milliseconds early, since a browser may end it late or be rendering the
+  // page just then (WebKit, by a millisecond or two); the rest, and a time already past, a turn
+  // of the browser's event loop at a time. The
   // program wakes through a message port, in a task that is no timeout's: the browser stretches
   // short timeouts set from within timeouts (to 4 ms), which would cost a third of the frame rate.
   web_sleep_until__deps: ['$Desktop'],
@@ -737,7 +738,7 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       Desktop.sleeper = wakeUp;
       var port = Desktop.channel.port2;
-      var left = Math.floor(until - performance.now()) - 1;
+      var left = Math.floor(until - performance.now()) - 2;
       if (left > 0) {
         Desktop.sleepTimer = setTimeout(function() { port.postMessage(0); }, left);
       } else {
