@@ -1,7 +1,9 @@
 // A library to preload into the demo (bench/present-timing starts it so) that writes the time of
 // each present that reaches the display, on the real-time clock in microseconds, one a line, to
-// the file named by PRESENT_TIMING_LOG: the X11 screen's window surface updates and the Wayland
-// screen's flushes to the compositor, which follow every present and nothing else.
+// the file named by PRESENT_TIMING_LOG: on X11 the screen's shared-memory puts (one a present,
+// into the pixmap that the server scales or straight into the window) or, where the picture goes
+// through SDL's window surface, its updates; on Wayland the screen's flushes to the compositor.
+// Each follows every present and nothing else.
 #include <dlfcn.h>
 #include <time.h>
 
@@ -34,6 +36,20 @@ extern "C" {
 struct SDL_Window;
 struct SDL_Rect;
 struct wl_display;
+struct _XDisplay;
+struct _XGC;
+struct _XImage;
+
+int XShmPutImage(_XDisplay* display, unsigned long drawable, _XGC* gc, _XImage* image, int sourceX,
+                 int sourceY, int destinationX, int destinationY, unsigned width, unsigned height,
+                 int sendEvent) {
+    static auto real = next<int (*)(_XDisplay*, unsigned long, _XGC*, _XImage*, int, int, int, int,
+                                    unsigned, unsigned, int)>("XShmPutImage");
+    const int result = real(display, drawable, gc, image, sourceX, sourceY, destinationX,
+                            destinationY, width, height, sendEvent);
+    note();
+    return result;
+}
 
 int SDL_UpdateWindowSurface(SDL_Window* window) {
     static auto real = next<int (*)(SDL_Window*)>("SDL_UpdateWindowSurface");

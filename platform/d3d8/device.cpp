@@ -7,6 +7,7 @@
 #include "window_geometry.h"
 #include "faults.h"
 #include "screen/screen.h"
+#include "win32/display_mode.h"
 
 #include <cstring>
 #include <map>
@@ -31,7 +32,8 @@ Device* findDevice(std::uint64_t serial) {
 }
 
 Device::Device(IDirect3D8* direct3d, const DeviceSetup& setup)
-    : serial_(nextSerial++), direct3d_(direct3d), setup_(setup),
+    : serial_(nextSerial++), displayMode_(win32::displayModeChanges()), direct3d_(direct3d),
+      setup_(setup),
       target_(std::make_shared<raster::RenderTarget>(setup.width, setup.height, setup.hasDepth)) {
     direct3d_->AddRef();
     liveDevices()[serial_] = this;
@@ -49,8 +51,18 @@ Device::~Device() {
     direct3d_->Release();
 }
 
+bool Device::lost() const {
+    return displayMode_ != win32::displayModeChanges();
+}
+
+// What the screen reports comes first (a display can take every device away); a device it leaves
+// alone may still have been lost to a change of the display mode, and can then be reset.
 HRESULT Device::TestCooperativeLevel() {
-    return screen().deviceState();
+    const HRESULT reported = screen().deviceState();
+    if (reported != D3D_OK) {
+        return reported;
+    }
+    return lost() ? D3DERR_DEVICENOTRESET : D3D_OK;
 }
 
 HRESULT Device::GetDirect3D(IDirect3D8** direct3d) {
@@ -83,11 +95,15 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* presentationParameters) {
     target_ = std::make_shared<raster::RenderTarget>(setup.width, setup.height, setup.hasDepth);
     hold<VertexBuffer>(stream_, nullptr);
     resetState();
+    displayMode_ = win32::displayModeChanges();
     return D3D_OK;
 }
 
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                         const RGNDATA*) {
+    if (lost()) {
+        return D3DERR_DEVICELOST;
+    }
     // Rectangles are only for the copy swap effects; the whole back buffer always goes.
     if (inScene_ || sourceRect || destRect) {
         return D3DERR_INVALIDCALL;

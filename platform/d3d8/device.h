@@ -1,5 +1,6 @@
 // IDirect3DDevice8: a windowed device with one back buffer and an optional 16-bit depth buffer,
-// its render states and transforms, resource creation, drawing and presenting.
+// its render states and transforms, resource creation, drawing and presenting, and its loss to a
+// change of the display mode.
 #pragma once
 
 #include "presentation.h"
@@ -24,6 +25,9 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     ~Device() override;
 
     std::uint64_t serial() const { return serial_; }
+    // A change of the display mode since the device was made (or last reset) has lost it: it
+    // draws nothing and presents nothing until it is reset.
+    bool lost() const;
 
     HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
     HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D8** direct3d) override;
@@ -63,6 +67,7 @@ class Device final : public RefCounted<IDirect3DDevice8> {
     D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state);
 
     std::uint64_t serial_;
+    std::uint64_t displayMode_; // the display mode changes seen when made or last reset
     IDirect3D8* direct3d_;
     DeviceSetup setup_;
     std::shared_ptr<raster::RenderTarget> target_; // colour and depth of the back buffer

@@ -186,6 +186,9 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD) {
+    if (lost()) {
+        return D3D_OK; // a lost device draws nothing, and says nothing of it
+    }
     if ((flags & ~DWORD(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 ||
         ((flags & D3DCLEAR_ZBUFFER) && !setup_.hasDepth) ||
         ((flags & D3DCLEAR_STENCIL) && !setup_.hasStencil) || (count > 0 && !rects)) {
@@ -209,6 +212,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex,
                               UINT primitiveCount) {
+    if (lost()) {
+        return D3D_OK;
+    }
     raster::Topology topology;
     if (!inScene_ || !topologyOf(primitiveType, topology) || primitiveCount == 0 || !stream_ ||
         stream_->deviceSerial() != serial_ || stream_->locked()) {

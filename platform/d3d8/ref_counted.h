@@ -18,9 +18,6 @@ template <class Interface> class RefCounted : public Interface {
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
 
     ULONG STDMETHODCALLTYPE Release() override {
-        if (references_ == 0) {
-            return 0; // released once too often: nothing left to free
-        }
         const ULONG left = --references_;
         if (left == 0) {
             delete this;

@@ -1,6 +1,8 @@
 // Activation and focus: WM_ACTIVATEAPP, WM_ACTIVATE, SetFocus, GetFocus and GetForegroundWindow.
 #include "activation.h"
 
+#include "geometry.h"
+
 namespace standin::win32 {
 
 namespace {
@@ -12,6 +14,12 @@ void sendActivate(HWND window, WORD state, HWND other) {
     sendMessage(window, WM_ACTIVATE, MAKEWPARAM(state, minimized), reinterpret_cast<LPARAM>(other));
 }
 
+void sendActivateApp(bool active) {
+    for (HWND window : liveTopLevelWindows()) {
+        sendMessage(window, WM_ACTIVATEAPP, active, 0);
+    }
+}
+
 } // namespace
 
 void setApplicationActive(bool active, WORD how) {
@@ -20,23 +28,58 @@ void setApplicationActive(bool active, WORD how) {
         return;
     }
     system.active = active;
-    system.everActivated = system.everActivated || active;
-    if (active && !findWindow(system.foreground)) {
-        system.foreground = foregroundOrFirstWindow();
+    if (active) {
+        system.anotherApplicationActive = false;
+        if (!findWindow(system.foreground)) {
+            system.foreground = foregroundOrFirstWindow();
+        }
+        sendActivateApp(true);
+        // The foreground window gains the activation with the application.
+        if (findWindow(system.foreground) && system.active) {
+            sendActivate(system.foreground, how, nullptr);
+        }
+        return;
     }
-    for (HWND window : liveTopLevelWindows()) {
-        sendMessage(window, WM_ACTIVATEAPP, active, 0);
+    if (findWindow(system.foreground)) {
+        sendActivate(system.foreground, WA_INACTIVE, nullptr);
     }
-    // The foreground window gains or loses the activation with the application.
-    if (findWindow(system.foreground) && system.active == active) {
-        sendActivate(system.foreground, active ? how : WORD(WA_INACTIVE), nullptr);
+    if (!system.active) {
+        sendActivateApp(false);
     }
+}
+
+void screenReportsActivation(bool active, WORD how) {
+    windowSystem().anotherApplicationActive = !active;
+    setApplicationActive(active, how);
+}
+
+void userActivates(HWND window) {
+    windowSystem().anotherApplicationActive = false;
+    activateShownWindow(window);
+}
+
+void minimizedWindowLeavesActivation(HWND window) {
+    WindowSystem& system = windowSystem();
+    if (!system.active || system.foreground != window) {
+        return;
+    }
+    if (isWithin(GetFocus(), window)) {
+        SetFocus(nullptr);
+    }
+    for (HWND other : system.topLevel) {
+        const Window* next = findWindow(other);
+        if (other != window && next && (next->style & WS_VISIBLE) && !isMinimized(*next)) {
+            activateShownWindow(other);
+            return;
+        }
+    }
+    setApplicationActive(false);
 }
 
 void activateShownWindow(HWND window) {
     WindowSystem& system = windowSystem();
-    if (system.everActivated && !system.active) {
-        return; // another application is in front; the screen reports when that changes
+    if (system.anotherApplicationActive) {
+        return; // the screen reports when the user comes back
     }
     const HWND previous = findWindow(system.foreground) ? system.foreground : nullptr;
     system.foreground = window;

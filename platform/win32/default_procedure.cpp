@@ -5,6 +5,8 @@
 #include "state.h"
 
 LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    standin::win32::messageHandedOn(standin::win32::Delivery::DefaultProcedure, hWnd, message,
+                                    wParam, lParam);
     switch (message) {
     case WM_NCCREATE:
         return TRUE; // creation goes on

@@ -1,6 +1,7 @@
 // The screen's input events as the message queue sees them: key messages to the focus window,
 // WM_ACTIVATEAPP and WM_ACTIVATE on a change of activation, the user's close, minimise, restore and
-// resize of a window, and WM_DISPLAYCHANGE when the screen's resolution changes.
+// resize of a window, WM_DISPLAYCHANGE when the screen's resolution changes, and the user's answer
+// to a message box.
 #include "screen/screen.h"
 #include "activation.h"
 #include "changes.h"
@@ -41,10 +42,17 @@ void handleEvent(const InputEvent& event) {
         return;
     case InputKind::Activate:
     case InputKind::Deactivate:
-        setApplicationActive(event.kind == InputKind::Activate,
-                             event.click ? WA_CLICKACTIVE : WA_ACTIVE);
+        screenReportsActivation(event.kind == InputKind::Activate,
+                                event.click ? WA_CLICKACTIVE : WA_ACTIVE);
+        return;
+    case InputKind::BoxDismissed:
+        if (!windowSystem().boxesAnswered.empty()) {
+            windowSystem().boxesAnswered.back() = true;
+        }
         return;
     case InputKind::ScreenResized:
+        // A new display mode: Direct3D's devices made before it are lost from now on.
+        ++windowSystem().displayModeChanges;
         // Whether a window covers the screen depends on the screen's size.
         for (HWND window : liveTopLevelWindows()) {
             showOnScreen(*findWindow(window));
@@ -70,6 +78,7 @@ void handleEvent(const InputEvent& event) {
         return;
     case InputKind::Restore:
         showWindow(window, SW_RESTORE, false);
+        userActivates(window);
         return;
     case InputKind::Resize:
         setClientOnScreen(window, event.rect);

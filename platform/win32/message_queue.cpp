@@ -53,6 +53,21 @@ bool hasMessage() {
 
 } // namespace
 
+bool takeMessage(MSG& out, HWND filter, UINT first, UINT last, bool remove) {
+    WindowSystem& system = windowSystem();
+    if (takeFrom(system.posted, out, filter, first, last, remove) ||
+        takeQuit(out, filter, first, last, remove)) {
+        return true;
+    }
+    if (takeFrom(system.input, out, filter, first, last, remove)) {
+        if (remove) {
+            keyMessageTaken(out);
+        }
+        return true;
+    }
+    return false;
+}
+
 void postToQueue(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     windowSystem().posted.push_back(
         {hWnd, message, wParam, lParam, windowSystem().clock.lastRead(), {}});
@@ -90,19 +105,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, U
     if (!msg || (hWnd && !findWindow(hWnd))) {
         return FALSE;
     }
-    bool removing = remove & PM_REMOVE;
-    WindowSystem& system = windowSystem();
-    if (takeFrom(system.posted, *msg, hWnd, filterMin, filterMax, removing) ||
-        takeQuit(*msg, hWnd, filterMin, filterMax, removing)) {
-        return TRUE;
-    }
-    if (takeFrom(system.input, *msg, hWnd, filterMin, filterMax, removing)) {
-        if (removing) {
-            keyMessageTaken(*msg);
-        }
-        return TRUE;
-    }
-    return FALSE;
+    return takeMessage(*msg, hWnd, filterMin, filterMax, remove & PM_REMOVE);
 }
 
 BOOL WINAPI GetMessageA(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {

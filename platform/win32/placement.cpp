@@ -40,6 +40,7 @@ void restore(Window& window) {
 bool commandActivates(int command) {
     switch (command) {
     case SW_SHOWNORMAL:
+    case SW_SHOWMINIMIZED:
     case SW_SHOWMAXIMIZED:
     case SW_SHOW:
     case SW_RESTORE:
@@ -97,9 +98,13 @@ bool showWindow(HWND handle, int command, bool activate) {
         w.style |= WS_VISIBLE;
     });
     window = findWindow(handle);
-    if (window && activate && commandActivates(command) && isTopLevel(*window) &&
-        (window->style & WS_VISIBLE)) {
+    if (!window || !isTopLevel(*window)) {
+        return wasVisible;
+    }
+    if (activate && commandActivates(command) && (window->style & WS_VISIBLE)) {
         activateShownWindow(handle);
+    } else if (command == SW_MINIMIZE) {
+        minimizedWindowLeavesActivation(handle);
     }
     return wasVisible;
 }

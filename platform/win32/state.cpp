@@ -1,6 +1,8 @@
 // The window system's shared state and the lookups every USER32 call starts with.
 #include "state.h"
 
+#include "win32/display_mode.h"
+
 namespace standin::win32 {
 
 namespace {
@@ -14,6 +16,10 @@ constexpr std::uintptr_t handleStep = 4;
 WindowSystem& windowSystem() {
     static WindowSystem system;
     return system;
+}
+
+std::uint64_t displayModeChanges() {
+    return windowSystem().displayModeChanges;
 }
 
 Window* findAnyWindow(HWND handle) {
@@ -78,7 +84,18 @@ LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window || !window->procedure) {
         return 0;
     }
+    messageHandedOn(Delivery::Procedure, handle, message, wParam, lParam);
     return window->procedure(handle, message, wParam, lParam);
+}
+
+void watchMessages(MessageWatch watch) {
+    windowSystem().messageWatch = std::move(watch);
+}
+
+void messageHandedOn(Delivery delivery, HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const MessageWatch& watch = windowSystem().messageWatch) {
+        watch(delivery, handle, message, wParam, lParam);
+    }
 }
 
 } // namespace standin::win32

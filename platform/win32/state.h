@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tick_clock.h"
+#include "win32/inspection.h"
 
 namespace standin::win32 {
 
@@ -50,13 +51,18 @@ struct WindowSystem {
     HWND focus = nullptr;
     HWND foreground = nullptr; // remembered while the application is inactive too
     bool active = false;
-    bool everActivated = false;
+    // The screen reported that the user activated another application: a window the program
+    // shows then takes no activation, until the screen reports the application active again.
+    bool anotherApplicationActive = false;
     std::deque<MSG> posted; // posted messages come before the quit flag and input
     std::deque<MSG> input;  // messages made from the screen's input events
     bool quitRequested = false;
     int quitCode = 0;
+    std::vector<bool> boxesAnswered; // the message boxes up, innermost last: answered yet?
+    std::uint64_t displayModeChanges = 0;
     TickClock clock;
     int cursorCount = 0;
+    MessageWatch messageWatch;
 };
 
 WindowSystem& windowSystem();
@@ -80,5 +86,7 @@ HWND rootOf(HWND window);
 std::vector<HWND> liveTopLevelWindows();
 
 LRESULT sendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+// Tells the test controls' message watch, if there is one.
+void messageHandedOn(Delivery delivery, HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace standin::win32

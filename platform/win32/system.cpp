@@ -1,6 +1,6 @@
-// The rest of USER32, KERNEL32 and GDI32 that the program needs: the cursor's show counter,
-// message boxes, the module handle, the millisecond tick, Sleep, the system's icons and
-// cursors, and the stock brushes.
+// The rest of USER32, KERNEL32 and GDI32 that the program needs: the cursor's show counter, the
+// module handle, the millisecond tick, Sleep, the system's icons and cursors, and the stock
+// brushes.
 #include <windows.h>
 
 #include <chrono>
@@ -37,13 +37,6 @@ int WINAPI ShowCursor(BOOL show) {
     count += show ? 1 : -1;
     standin::screen().setCursorVisible(count >= 0);
     return count;
-}
-
-// The box is modal: the screen returns once the user has dismissed it. Messages sent while it is
-// up are plain calls on this thread, so they are handled all the same.
-int WINAPI MessageBoxA(HWND /*owner*/, LPCSTR text, LPCSTR caption, UINT type) {
-    standin::screen().messageBox(caption ? caption : "Error", text ? text : "", type);
-    return IDOK;
 }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {

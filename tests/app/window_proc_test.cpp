@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/demo.h"
 #include "app/window.h"
@@ -55,6 +57,34 @@ TEST_F(WindowProcTest, SystemKeysAreNotRecorded) {
     EXPECT_EQ(g_keys[VK_RETURN], 0);
 }
 
+// The pump step applies the accelerator to the peeked Alt+Enter, and then takes the keystroke
+// and dispatches it all the same: the window procedure gets the command first, then the
+// keystroke, which it leaves to the default procedure without recording it.
+TEST_F(WindowProcTest, TheAltEnterKeystrokeIsDispatchedAfterItsCommand) {
+    ASSERT_TRUE(g_active);
+    using standin::testing::Delivery;
+    std::vector<std::pair<Delivery, UINT>> seen;
+    const HWND hWnd = window->hWnd;
+    standin::testing::watchMessages(
+        [&seen, hWnd](Delivery delivery, HWND to, UINT message, WPARAM wParam, LPARAM) {
+            const bool returnKey = message == WM_SYSKEYDOWN && wParam == VK_RETURN;
+            if (to == hWnd && (message == WM_COMMAND || returnKey)) {
+                seen.emplace_back(delivery, message);
+            }
+        });
+    standin::testing::pressAltEnter(0);
+    for (int step = 0; step < 8; ++step) {
+        ASSERT_TRUE(window->HandleMessages());
+    }
+    standin::testing::watchMessages(nullptr);
+    EXPECT_TRUE(g_fullscreen);
+    EXPECT_EQ(g_keys[VK_RETURN], 0);
+    EXPECT_EQ(seen, (std::vector<std::pair<Delivery, UINT>>{
+                        {Delivery::Procedure, WM_COMMAND},
+                        {Delivery::Procedure, WM_SYSKEYDOWN},
+                        {Delivery::DefaultProcedure, WM_SYSKEYDOWN}}));
+}
+
 TEST_F(WindowProcTest, TheToggleCommandWorksOnlyWhileActive) {
     Send(WM_ACTIVATEAPP, FALSE);
     EXPECT_FALSE(g_active);
@@ -95,11 +125,16 @@ TEST_F(WindowProcTest, OtherCommandsAreAnsweredWithoutTheDefaultProcedure) {
     EXPECT_TRUE(IsWindow(window->hWnd));
 }
 
-TEST_F(WindowProcTest, DestroyingTheWindowQueuesTheQuitMessage) {
-    DestroyWindow(window->hWnd);
+// The quit is posted to the window itself, not requested with PostQuitMessage: it is a message
+// of the window's own, queued in order with the others posted to it.
+TEST_F(WindowProcTest, DestroyingTheWindowPostsTheQuitMessageToTheWindow) {
+    const HWND hWnd = window->hWnd;
+    DestroyWindow(hWnd);
     MSG message;
     ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(message.message, UINT(WM_QUIT));
+    EXPECT_EQ(message.hwnd, hWnd);
+    EXPECT_EQ(message.wParam, 0u);
     EXPECT_FALSE(window->HandleMessages());
 }
 

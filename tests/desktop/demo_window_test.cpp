@@ -212,11 +212,10 @@ TEST_F(DemoWindowTest, TheBandsFollowAChangeOfTheScreensResolution) {
     ASSERT_EQ(Describe(WaitForClient(framed)), Describe(framed));
     ExpectPicture(framed, 40, "five-by-four");
     ASSERT_TRUE(session_->ChangeResolution(1280, 800));
-    const std::optional<Geometry> client = session_->WindowGeometry(window_);
-    ASSERT_TRUE(client) << "the window is gone after the change of resolution";
-    EXPECT_EQ(client->width, 640);
-    EXPECT_EQ(client->height, 480);
-    ExpectPicture(*client, 0, "sixteen-by-ten");
+    // The window keeps its size and is centred on the new screen.
+    const Geometry centred = CentredClient(1280, 800, 640, 480);
+    EXPECT_EQ(Describe(WaitForClient(centred)), Describe(centred));
+    ExpectPicture(centred, 0, "sixteen-by-ten");
 }
 
 TEST_F(DemoWindowTest, WhileAnotherWindowHasTheFocusThePictureStandsStill) {

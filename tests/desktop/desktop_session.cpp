@@ -17,6 +17,9 @@ std::string MakeTemporaryDirectory() {
 DesktopSession::DesktopSession(int width, int height, bool windowManager)
     : XSession(MakeTemporaryDirectory(), width, height, windowManager) {}
 
+DesktopSession::DesktopSession(const XSessionOptions& options)
+    : XSession(MakeTemporaryDirectory(), options) {}
+
 DesktopSession::~DesktopSession() {
     // The programs first: they write into the folder until they end.
     StopAll();
@@ -26,11 +29,12 @@ DesktopSession::~DesktopSession() {
     }
 }
 
-void DesktopSession::StartDemo() {
+void DesktopSession::StartDemo(const std::vector<std::string>& environment) {
     // Only this display: not the user's Wayland compositor nor their session's services.
-    demo_ = StartProgram(
-        DEMO_PROGRAM, {}, "demo.log",
-        {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + directory(), "DBUS_SESSION_BUS_ADDRESS"});
+    std::vector<std::string> changes = {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + directory(),
+                                        "DBUS_SESSION_BUS_ADDRESS"};
+    changes.insert(changes.end(), environment.begin(), environment.end());
+    demo_ = StartProgram(DEMO_PROGRAM, {}, "demo.log", changes);
 }
 
 std::string DesktopSession::DemoOutput() const {

@@ -17,10 +17,12 @@ class DesktopSession : public XSession {
     // Starts an X server with one screen of `width` x `height` on a free display number, and
     // openbox on it when `windowManager`. ok() tells whether it all came up.
     DesktopSession(int width, int height, bool windowManager);
+    // An X server and window manager as `options` say.
+    explicit DesktopSession(const XSessionOptions& options);
     ~DesktopSession();
 
-    // Starts the demo on this display.
-    void StartDemo();
+    // Starts the demo on this display, with the environment changes `environment` besides.
+    void StartDemo(const std::vector<std::string>& environment = {});
     pid_t demo() const { return demo_; }
     std::string DemoOutput() const;
     // Waits up to `timeout` for the demo to end; on time-out it is stopped.

@@ -8,15 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include "desktop/desktop_session.h"
+#include "desktop/picture_checks.h"
 #include "desktop/running_state.h"
 
 namespace demo_test {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds kSettlePatience{20};
 
 bool ToolsInstalled() {
     return std::system("for tool in Xvfb openbox xdotool xwininfo xprop xmessage import; do "
@@ -40,6 +42,24 @@ class DisplayLossTest : public ::testing::Test {
 
     Geometry Client() { return session_->WindowGeometry(window_).value_or(Geometry{}); }
 
+    // The client area once it has stayed where it is for a second: the window manager and the
+    // demo have both had their say.
+    Geometry SettledClient() {
+        Geometry last = Client();
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                const Geometry now = Client();
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= 1s;
+            },
+            kSettlePatience);
+        return last;
+    }
+
     bool Framed() {
         for (int extent : session_->FrameExtents(window_)) {
             if (extent > 0) {
@@ -60,27 +80,14 @@ class DisplayLossTest : public ::testing::Test {
 
     // Whether the picture in the client area changes: the demo is drawing.
     bool Drawing() {
+        PngImage first;
+        if (!WaitUntil([&] { return session_->Screenshot(first, "before"); }, 5s)) {
+            return false;
+        }
         return WaitUntil(
             [&] {
-                PngImage before, after;
-                if (!session_->Screenshot(before, "before")) {
-                    return false;
-                }
-                std::this_thread::sleep_for(100ms);
-                if (!session_->Screenshot(after, "after")) {
-                    return false;
-                }
-                const Geometry area = Client();
-                for (int y = area.y; y < area.y + area.height; ++y) {
-                    for (int x = area.x; x < area.x + area.width; ++x) {
-                        const std::size_t at = std::size_t(y) * before.width + x;
-                        if (at < before.pixels.size() && at < after.pixels.size() &&
-                            before.pixels[at] != after.pixels[at]) {
-                            return true;
-                        }
-                    }
-                }
-                return false;
+                PngImage now;
+                return session_->Screenshot(now, "after") && Differ(first, now, Client());
             },
             5s);
     }
@@ -88,6 +95,9 @@ class DisplayLossTest : public ::testing::Test {
     void PressKeys(const std::string& keys) {
         session_->Tool("xdotool windowactivate --sync " + window_ + " key " + keys);
     }
+
+    // Keys to the window with the keyboard focus, where no window manager activates windows.
+    void TypeKeys(const std::string& keys) { session_->Tool("xdotool key " + keys); }
 
     std::unique_ptr<DesktopSession> session_;
     std::string window_;
@@ -134,11 +144,25 @@ TEST_F(DisplayLossTest, AfterTheWindowManagerDiesAndComesBackTheDemoRunsAndAltEn
     ASSERT_TRUE(Framed());
     ASSERT_FALSE(ChildOfTheRoot());
     ASSERT_EQ(kill(session_->WindowManagerProcess(), SIGKILL), 0);
-    // The X server hands the window back to the root; the demo has lost the focus with its
-    // window manager and waits for input, as any inactive demo does, until it gets the focus.
+    // The X server hands the window back to the root, and the focus with it; the demo takes
+    // the keyboard itself, as where no window manager ever ran, and goes on drawing.
     EXPECT_TRUE(WaitUntil([&] { return ChildOfTheRoot(); }, 5s)) << "still in the frame";
-    session_->Tool("xdotool windowfocus --sync " + window_);
     EXPECT_TRUE(Drawing()) << "not drawing without a window manager";
+    EXPECT_TRUE(
+        WaitUntil([&] { return session_->Tool("xdotool getwindowfocus") == window_ + "\n"; }, 5s))
+        << "the keyboard is not the demo's without a window manager";
+    // Alt+Enter covers the screen as without a window manager, and gives the frame back.
+    TypeKeys("alt+Return");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return Client() == Geometry{0, 0, 1024, 768};
+        },
+        5s))
+        << "no full screen without a window manager: " << Describe(Client());
+    EXPECT_TRUE(Drawing()) << "not drawing in full screen without a window manager";
+    TypeKeys("alt+Return");
+    EXPECT_TRUE(WaitUntil([&] { return Client() == framed_; }, 5s))
+        << "not back in place without a window manager: " << Describe(Client());
     EXPECT_FALSE(session_->ExitCode(session_->demo()).has_value());
 
     ASSERT_TRUE(session_->RestartWindowManager()) << session_->failure();
@@ -146,8 +170,8 @@ TEST_F(DisplayLossTest, AfterTheWindowManagerDiesAndComesBackTheDemoRunsAndAltEn
     session_->Tool("xdotool windowactivate --sync " + window_);
     EXPECT_TRUE(Drawing()) << "not drawing under the new window manager";
     // The new window manager frames the window where it finds it, which moves the client area
-    // down and right by the frame.
-    const Geometry framedAgain = Client();
+    // down and right by the frame, and the demo may put it back where it was: the place it keeps.
+    const Geometry framedAgain = SettledClient();
     EXPECT_EQ(framedAgain.width, 640);
     EXPECT_EQ(framedAgain.height, 480);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace demo_test {
 
@@ -85,6 +86,29 @@ PictureCheck CheckPicture(const PngImage& image, const Geometry& client, int ban
     check.torus =
         CountPixels(image, picture, IsYellow) > 100 && CountPixels(image, picture, IsMagenta) > 100;
     return check;
+}
+
+int NotAStretch(const PngImage& image, const Geometry& area) {
+    constexpr int kWidth = 320, kHeight = 200;
+    // The first destination column and row that each source pixel lands on.
+    std::vector<int> column(kWidth, -1), row(kHeight, -1);
+    for (int x = area.width - 1; x >= 0; --x) {
+        column[std::size_t(x) * kWidth / area.width] = x;
+    }
+    for (int y = area.height - 1; y >= 0; --y) {
+        row[std::size_t(y) * kHeight / area.height] = y;
+    }
+    int wrong = 0;
+    for (int y = 0; y < area.height; ++y) {
+        const int sourceRow = row[std::size_t(y) * kHeight / area.height];
+        for (int x = 0; x < area.width; ++x) {
+            const int sourceColumn = column[std::size_t(x) * kWidth / area.width];
+            const Rgb want = ColorAt(image, area.x + sourceColumn, area.y + sourceRow);
+            const Rgb seen = ColorAt(image, area.x + x, area.y + y);
+            wrong += seen.r != want.r || seen.g != want.g || seen.b != want.b;
+        }
+    }
+    return wrong;
 }
 
 bool Differ(const PngImage& a, const PngImage& b, const Geometry& area) {

@@ -35,6 +35,12 @@ std::string Describe(const PictureCheck& check);
 
 bool Differ(const PngImage& a, const PngImage& b, const Geometry& area);
 
+// The pixels of `area` that are not a 320x200 picture stretched over it nearest neighbour, as
+// the screen stretches it: the picture is read back from the pixels where each of its own first
+// lands, and stretched again. A compositor that filters leaves blends of two pixels; one that
+// stretches in two steps (a small buffer scaled up) repeats other rows and columns.
+int NotAStretch(const PngImage& image, const Geometry& area);
+
 // Waits until a screenshot that `screenshot` takes shows the picture in `client` with black bands
 // of `band` rows, as far as the client lies on the screenshot (a window may reach past the
 // screen's right edge); gives the last screenshot's check.

@@ -346,5 +346,57 @@ INSTANTIATE_TEST_SUITE_P(, MissingExtensionTest, ::testing::Values("MIT-SHM", "R
                                                             : info.param;
                          });
 
+// A window of a 32-bit visual (SDL_VIDEO_X11_VISUALID), whose pixels have alpha: the picture and
+// its bands reach it opaque, as a compositor must show them. The X server does not scale into it,
+// so its pictures go through SDL's window surface.
+TEST_F(ServerScalingTest, AWindowWithAlphaGetsOpaquePixels) {
+    ASSERT_NO_FATAL_FAILURE(StartServer());
+    XVisualInfo visual;
+    ASSERT_TRUE(XMatchVisualInfo(reader_, DefaultScreen(reader_), 32, TrueColor, &visual))
+        << "Xvfb offers no 32-bit visual";
+    setenv("SDL_VIDEO_X11_VISUALID", std::to_string(visual.visualid).c_str(), 1);
+    OpenScreen(standin::sdl::PresentPath::Automatic);
+    unsetenv("SDL_VIDEO_X11_VISUALID");
+    ASSERT_TRUE(screen_);
+    ShowWindow(640, 480);
+    const RECT destination{0, 40, 640, 440};
+    Window window = None;
+    std::string alpha;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            Present(destination);
+            PumpEvents();
+            Window root = None, parent = None, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(reader_, DefaultRootWindow(reader_), &root, &parent, &children, &count);
+            window = count > 0 ? children[count - 1] : None;
+            if (children) {
+                XFree(children);
+            }
+            XWindowAttributes attributes;
+            if (!window || !XGetWindowAttributes(reader_, window, &attributes) ||
+                attributes.depth != 32) {
+                alpha = "no 32-bit window";
+                return false;
+            }
+            XImage* image = XGetImage(reader_, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+            if (!image) {
+                alpha = "the window could not be read back";
+                return false;
+            }
+            int transparent = 0;
+            for (int y = 0; y < 480; ++y) {
+                for (int x = 0; x < 640; ++x) {
+                    transparent += (XGetPixel(image, x, y) >> 24) != 0xff;
+                }
+            }
+            XDestroyImage(image);
+            alpha = std::to_string(transparent) + " pixels are not opaque";
+            return transparent == 0;
+        },
+        10s))
+        << alpha;
+}
+
 } // namespace
 } // namespace demo_test

@@ -35,9 +35,9 @@ std::string FindSocket(const std::string& directory, const std::string& prefix) 
 
 } // namespace
 
-WaylandSession::WaylandSession(const std::string& directory, int width, int height)
+WaylandSession::WaylandSession(const std::string& directory, int width, int height, double scale)
     : directory_(directory) {
-    ok_ = Start(width, height);
+    ok_ = Start(width, height, scale);
 }
 
 WaylandSession::~WaylandSession() {
@@ -52,7 +52,7 @@ WaylandSession::~WaylandSession() {
     }
 }
 
-bool WaylandSession::Start(int width, int height) {
+bool WaylandSession::Start(int width, int height, double scale) {
     const bool root = geteuid() == 0;
     std::vector<std::string> command = {"sway"};
     uid_t uid = geteuid();
@@ -87,7 +87,8 @@ bool WaylandSession::Start(int width, int height) {
     }
     runtime_ = runtime;
     const std::string config = runtime_ + "/config";
-    std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height << "\n"
+    std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height << " scale "
+                          << scale << "\n"
                           << "xwayland disable\n"
                           // Windows keep the size they ask for, as on a desktop that floats.
                           << "for_window [app_id=\".*\"] floating enable\n"
@@ -108,7 +109,8 @@ bool WaylandSession::Start(int width, int height) {
             ipcSocket_ = FindSocket(runtime_, "sway-ipc.");
             return !socket_.empty() && !ipcSocket_.empty() &&
                    Run("swaymsg -t get_outputs | jq '.[0].rect | \"\\(.width)x\\(.height)\"'") ==
-                       "\"" + std::to_string(width) + "x" + std::to_string(height) + "\"\n";
+                       "\"" + std::to_string(int(width / scale)) + "x" +
+                           std::to_string(int(height / scale)) + "\"\n";
         },
         10s);
     if (!up) {

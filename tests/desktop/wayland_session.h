@@ -29,9 +29,10 @@ struct WaylandView {
 
 class WaylandSession {
   public:
-    // Starts sway with one output of `width` x `height`; its logs, and the tests' screenshots,
-    // go to `directory`, which must exist. ok() tells whether it came up.
-    WaylandSession(const std::string& directory, int width, int height);
+    // Starts sway with one output of `width` x `height` real pixels at `scale` (its windows
+    // are measured in pixels of 1/`scale` of the output's size); its logs, and the tests'
+    // screenshots, go to `directory`, which must exist. ok() tells whether it came up.
+    WaylandSession(const std::string& directory, int width, int height, double scale = 1);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -63,7 +64,7 @@ class WaylandSession {
     bool Screenshot(PngImage& image, const std::string& name = "screen") const;
 
   private:
-    bool Start(int width, int height);
+    bool Start(int width, int height, double scale);
     std::string Run(const std::string& commandLine) const;
     std::vector<std::string> ClientEnvironment() const;
 

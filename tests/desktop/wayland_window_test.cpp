@@ -6,7 +6,9 @@
 
 #include <signal.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,7 +95,7 @@ class WaylandDemoTest : public ::testing::Test {
                 PngImage image;
                 return (view = session_->ViewOf(demo_)) && view->client.width > 0 &&
                        session_->Screenshot(image, "started") &&
-                       CheckPicture(image, view->client, 0).AllPass();
+                       CheckPicture(image, Physical(view->client), 0).AllPass();
             },
             kPatience))
             << "no window showing the picture (started.png): " << Describe(view)
@@ -102,6 +104,13 @@ class WaylandDemoTest : public ::testing::Test {
     }
 
     std::string DemoOutput() const { return ReadFile(session_->directory() + "/demo.log"); }
+
+    // An area of sway's tree (in the pixels windows are measured in) in the output's real pixels,
+    // as the screenshots have them.
+    Geometry Physical(const Geometry& logical) const {
+        auto real = [this](int value) { return int(std::lround(value * scale_)); };
+        return {real(logical.x), real(logical.y), real(logical.width), real(logical.height)};
+    }
 
     std::optional<WaylandView> WaitForView(const std::function<bool(const WaylandView&)>& test) {
         std::optional<WaylandView> view;
@@ -155,6 +164,7 @@ class WaylandDemoTest : public ::testing::Test {
     }
 
     std::unique_ptr<WaylandSession> session_;
+    double scale_ = 1; // the output's
     pid_t demo_ = -1;
     pid_t other_ = -1;
     Geometry framed_;
@@ -262,6 +272,137 @@ TEST_F(WaylandDemoTest, EscapeEndsTheProgramWithExitCodeZeroAndNothingOnStandard
     ASSERT_TRUE(code) << "still running after Escape";
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+// An output of 1920x1200 real pixels scaled by 1.5 and by 2 (sway 1.7 has viewports but no
+// fractional scale protocol; it renders by nearest neighbour, and a buffer at the window's size
+// would reach the output stretched twice, once here and once there).
+class ScaledOutputTest : public WaylandDemoTest, public ::testing::WithParamInterface<double> {
+  protected:
+    void SetUp() override {
+        const std::string missing = MissingTools();
+        ASSERT_EQ(missing, "") << "the Wayland tests need these programs; "
+                                  "scripts/install-deps --tests installs them";
+        scale_ = GetParam();
+        session_ = std::make_unique<WaylandSession>(FreshRunDirectory(DESKTOP_TESTS_DIR), 1920,
+                                                    1200, scale_);
+        ASSERT_TRUE(session_->ok()) << session_->failure();
+    }
+};
+
+TEST_P(ScaledOutputTest, EveryPixelIsThePicturesOwnFramedAndCoveringTheWholeOutput) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    // 1280x800 or 960x600 of the window system's pixels: 16:10, no bands.
+    EXPECT_EQ(framed_.width, 640);
+    EXPECT_EQ(framed_.height, 400);
+    const Geometry framed = Physical(framed_);
+
+    // Paused, the window shows one frame, which is render-frame's stretched to the window's
+    // real pixels.
+    ASSERT_NO_FATAL_FAILURE(FocusAnotherWindow());
+    PngImage still;
+    ASSERT_TRUE(WaitForStillPicture(framed, still)) << "no still picture without the focus";
+    EXPECT_EQ(NotAStretch(still, framed), 0) << "pixels that are no stretch of a picture";
+    const int mostFrames =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - started_)
+                .count() /
+            10) +
+        20;
+    FrameSequence frames;
+    int found = -1;
+    for (int n = 1; n <= mostFrames && found < 0; ++n) {
+        found = Mismatches(still, framed, frames.Next()) == 0 ? n : -1;
+    }
+    EXPECT_GE(found, 1) << "no frame of the first " << mostFrames << " stretched to "
+                        << demo_test::Describe(framed) << " matches the window (still.png)";
+
+    ASSERT_NO_FATAL_FAILURE(FocusTheDemo());
+    PressAltEnter();
+    const Geometry output{0, 0, 1920, 1200};
+    const std::optional<WaylandView> view =
+        WaitForView([&](const WaylandView& v) { return v.fullScreen; });
+    EXPECT_TRUE(view && Physical(view->client) == output) << Describe(view);
+    ExpectPicture(output, 0, "full");
+    PngImage full;
+    ASSERT_TRUE(session_->Screenshot(full, "full-checked"));
+    EXPECT_EQ(NotAStretch(full, output), 0) << "pixels that are no stretch of a picture";
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ScaledOutputTest, ::testing::Values(1.5, 2.0), [](const auto& info) {
+    return info.param == 1.5 ? std::string("OneAndAHalf") : std::string("Two");
+});
+
+// Weston 10 on Xvfb (its X11 back end, whose window shows its output pixel for pixel) with an
+// output scaled by 2: a compositor that scales a buffer of the window's size by filtering, so
+// that a picture that reaches it at the window's size shows blends of its pixels.
+class FilteringCompositorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* tool : {"weston", "Xvfb", "xdotool", "import"}) {
+            ASSERT_EQ(std::system((std::string("command -v ") + tool + " >/dev/null").c_str()), 0)
+                << tool << " is missing; scripts/install-deps --tests installs it";
+        }
+        const std::string directory = FreshRunDirectory(DESKTOP_TESTS_DIR);
+        x_ = std::make_unique<XSession>(directory, kOutput.width, kOutput.height, false);
+        ASSERT_TRUE(x_->ok()) << x_->failure();
+        // Short, for the socket's path.
+        std::string runtime =
+            (std::filesystem::temp_directory_path() / "demo-weston-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(runtime.data())) << "no runtime folder for weston";
+        runtime_ = runtime;
+        x_->StartProgram("weston",
+                         {"--backend=x11-backend.so", "--use-pixman", "--width=1280",
+                          "--height=800", "--scale=2", "--socket=" + kSocket, "--idle-time=0"},
+                         "weston.log", {"XDG_RUNTIME_DIR=" + runtime_, "WAYLAND_DISPLAY"});
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::filesystem::exists(runtime_ + "/" + kSocket) &&
+                       x_->Tool("xwininfo -root -tree").find("2560x1600+0+0") != std::string::npos;
+            },
+            kPatience))
+            << "weston did not start: " << ReadFile(directory + "/weston.log");
+    }
+
+    void TearDown() override {
+        x_.reset(); // weston and the demo first
+        if (!runtime_.empty()) {
+            std::error_code error;
+            std::filesystem::remove_all(runtime_, error);
+        }
+    }
+
+    static inline const Geometry kOutput{0, 0, 2560, 1600};
+    static inline const std::string kSocket = "wayland-demo";
+    std::unique_ptr<XSession> x_;
+    std::string runtime_;
+};
+
+TEST_F(FilteringCompositorTest, FullScreenCoversTheOutputWithThePicturesOwnPixels) {
+    const pid_t demo = x_->StartProgram(DEMO_PROGRAM, {}, "demo.log",
+                                        {"DISPLAY", "WAYLAND_DISPLAY=" + kSocket,
+                                         "XDG_RUNTIME_DIR=" + runtime_, "DBUS_SESSION_BUS_ADDRESS",
+                                         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
+    // weston gives the keyboard to the new window; its own window takes the X server's keys
+    // under the pointer. Alt+Enter until the demo covers the output.
+    PictureCheck check;
+    PngImage image;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x_->Tool("xdotool mousemove 1280 800 key alt+Return");
+            return WaitUntil(
+                [&] {
+                    return x_->Screenshot(image, "full") &&
+                           (check = CheckPicture(image, kOutput, 0)).AllPass();
+                },
+                std::chrono::seconds(2));
+        },
+        kPatience))
+        << "the output is not covered by the picture (full.png): " << Describe(check)
+        << "; the demo said: " << ReadFile(x_->directory() + "/demo.log");
+    EXPECT_EQ(NotAStretch(image, kOutput), 0) << "blended pixels in full.png";
+    x_->Tool("xdotool key Escape");
+    EXPECT_EQ(x_->WaitForExit(demo, kPatience), std::optional<int>(0));
 }
 
 // The demo drawing in its framed window, in full screen, and waiting while another window has

@@ -6,6 +6,12 @@
 
 #include "math/matrix4.h"
 
+// The renderer accumulates its world matrix as world = MatrixMultiply(world, scratch). That is
+// safe because both operands are copies; with reference parameters the product would overwrite an
+// operand while it is still being read.
+static_assert(std::is_same_v<decltype(&MatrixMultiply), Matrix4 (*)(Matrix4, Matrix4)>,
+              "MatrixMultiply takes its operands by value");
+
 namespace {
 
 bool SameBits(const Matrix4& a, const Matrix4& b) {
@@ -66,13 +72,6 @@ TEST(Matrix, MultiplyByIdentityOnEitherSideKeepsTheMatrix) {
     Matrix4 m = Sample();
     EXPECT_TRUE(SameBits(MatrixMultiply(m, MatrixIdentity()), m));
     EXPECT_TRUE(SameBits(MatrixMultiply(MatrixIdentity(), m), m));
-}
-
-TEST(Matrix, MultiplyTakesCopiesSoItsResultMayReplaceAnOperand) {
-    // The renderer accumulates its world matrix as world = MatrixMultiply(world, scratch). That
-    // is safe because both operands are copies; with reference parameters the product would
-    // overwrite an operand while it is still being read.
-    static_assert(std::is_same_v<decltype(&MatrixMultiply), Matrix4 (*)(Matrix4, Matrix4)>);
 }
 
 TEST(Matrix, MultiplyRoundsTheRunningSumToFloatAfterEachTermInOrder) {

@@ -2,7 +2,10 @@
 // properties that follow from the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +50,34 @@ bool IsTorus(std::uint32_t pixel) {
     return c.b == 0xFF && c.r >= 0xF0 && c.g <= 0x0F && std::abs(c.r + c.g - 0xFF) <= 1;
 }
 
+// The backdrop's colour at pixel (x, y) of a steady frame, worked out from the scene: its
+// rectangle at z = 200, 400 units from the eye, spans +-400 tan(0.5) of the view's height and
+// 1.6 times that of its width, with positive world x on the picture's left; each channel runs
+// linearly across each of its two triangles, which share the diagonal from (360, 220) to
+// (-360, -220). Pixel centres lie on integer coordinates.
+Rgb BackdropAt(int x, int y) {
+    const double halfHeight = 400 * std::tan(0.5);
+    const double halfWidth = 1.6 * halfHeight;
+    const double worldX = (1 - x / (kWidth / 2.0)) * halfWidth;
+    const double worldY = (1 - y / (kHeight / 2.0)) * halfHeight;
+    const auto level = [](double value) { return int(std::lround(value)); };
+    if (worldY * 360 >= worldX * 220) {
+        // (360, 220) black, (-360, 220) blue 0x40, (-360, -220) green.
+        const double black = (worldX / 360 + 1) / 2, green = (220 - worldY) / 440;
+        return {0, level(0xFF * green), level(0x40 * (1 - black - green))};
+    }
+    // (360, 220) black, (360, -220) green with blue 0x80, (-360, -220) green.
+    const double black = (worldY / 220 + 1) / 2, blueGreen = (worldX / 360 + 1) / 2 - black;
+    return {0, level(0xFF * (1 - black)), level(0x80 * blueGreen)};
+}
+
+// How far a pixel is from the backdrop's own colour there: the largest channel difference.
+int OffBackdrop(std::uint32_t pixel, int x, int y) {
+    const Rgb have = Split(pixel), want = BackdropAt(x, y);
+    return std::max(
+        {std::abs(have.r - want.r), std::abs(have.g - want.g), std::abs(have.b - want.b)});
+}
+
 PngImage RenderWithTool(int clock, bool first) {
     PngImage image = RenderedFrame(RENDER_FRAME, clock, first);
     EXPECT_EQ(image.width, kWidth);
@@ -67,19 +98,28 @@ void ExpectNear(std::uint32_t pixel, Rgb expected, int tolerance, const char* wh
 
 } // namespace
 
+// The backdrop covers the whole picture: every pixel that is not the torus's has the backdrop's
+// own colour there, and none is left in the clear colour, black, which the backdrop's darkest
+// corner comes close to.
 TEST(Pictures, SteadyFramesAreBackdropEverywhereTheTorusIsNot) {
     for (int clock : {ClockOfPresent(2), ClockOfPresent(301), -2147472296}) {
         SCOPED_TRACE(clock);
         PngImage frame = RenderWithTool(clock, false);
-        int torus = 0, backdrop = 0, other = 0;
-        for (std::uint32_t pixel : frame.pixels) {
-            torus += IsTorus(pixel);
-            backdrop += IsBackdrop(pixel);
-            other += !IsTorus(pixel) && !IsBackdrop(pixel);
+        int torus = 0, other = 0, cleared = 0;
+        std::string firstOther;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint32_t pixel = At(frame, x, y);
+                cleared += pixel == 0;
+                torus += IsTorus(pixel);
+                if (!IsTorus(pixel) && OffBackdrop(pixel, x, y) > 1 && other++ == 0) {
+                    firstOther = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                }
+            }
         }
-        EXPECT_EQ(other, 0);
+        EXPECT_EQ(other, 0) << "neither torus nor backdrop, the first at " << firstOther;
+        EXPECT_EQ(cleared, 0);
         EXPECT_GT(torus, 1000);
-        EXPECT_GT(backdrop, 20000);
     }
 }
 

@@ -1,6 +1,8 @@
 // Alt+Enter, the letterbox and the render child window through the program's WinMain.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "rect.h"
 #include "support/run_demo.h"
 
@@ -138,21 +140,33 @@ TEST(Letterbox, FollowsTheScreenNotTheClientArea) {
         << Describe(record.presents[5].destination);
 }
 
-TEST(Letterbox, AMinimisedWindowGetsAnEmptyChildAndStillPresents) {
+// Minimised, the program is inactive, as on Windows, and draws only when a message arrives: the
+// three messages of a key press (down, its character, up) while it is minimised, each after the
+// wait that its arrival ends, present into an empty child. The restore activates it again.
+TEST(Letterbox, AMinimisedWindowPausesTheProgramAndGetsAnEmptyChild) {
     IsolatedRun run = RunDemo(Screen(1024, 768), [] {
         minimizeWindow(2);
-        restoreWindow(5);
-        pressKey(7, VK_ESCAPE);
+        // Frame 1000 is never reached without waiting: these arrive while the program waits.
+        pressKey(1000, 'A');
+        restoreWindow(1000);
+        onPresent([](const PresentRecord& present, int frame) {
+            if (frame > 2 && present.destination.right > present.destination.left) {
+                pressKey(frame + 2, VK_ESCAPE);
+                onPresent(nullptr);
+            }
+        });
     });
     ASSERT_TRUE(run.exited) << run.failure;
-    const Record& record = run.record;
-    ASSERT_EQ(record.presents.size(), 7u);
-    const RECT& minimized = record.presents[3].destination;
-    EXPECT_EQ(minimized.right - minimized.left, 0) << Describe(minimized);
-    EXPECT_EQ(minimized.bottom - minimized.top, 0);
-    const RECT& restored = record.presents[6].destination;
-    EXPECT_EQ(restored.right - restored.left, 640) << Describe(restored);
-    EXPECT_EQ(restored.bottom - restored.top, 400);
+    std::vector<LONG> widths;
+    for (const PresentRecord& present : run.record.presents) {
+        widths.push_back(present.destination.right - present.destination.left);
+        if (widths.back() > 0) {
+            EXPECT_EQ(present.destination.bottom - present.destination.top, 400);
+        }
+    }
+    // Frames 3 and 6 follow the waits that the key's down and up end, 4 and 5 handle the
+    // key-down and its character, 7 the key-up, and 8 follows the wait that the restore ends.
+    EXPECT_EQ(widths, (std::vector<LONG>{640, 640, 0, 0, 0, 0, 0, 640, 640, 640}));
 }
 
 // The band is the client height divided by 12, truncated; the test looks at the screen alone.

@@ -1,6 +1,8 @@
 // The main loop through the program's WinMain: how it ends, the device check, the pacing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -95,6 +97,43 @@ TEST(MainLoop, AResetRequestRebuildsTheDisplayAndTheLoopGoesOn) {
     EXPECT_EQ(run.record.liveObjects, 0);
 }
 
+// A change of the screen's size is a change of display mode, which loses the device: the pass
+// that takes it rebuilds the display and draws on the new device at once, its first frame with the
+// device's own identity camera (mostly the black clear colour), then the scene as before.
+TEST(MainLoop, AChangeOfTheScreensSizeLosesTheDeviceAndTheProgramMakesANewOne) {
+    HeadlessConfig config;
+    config.screenWidth = 1024;
+    config.screenHeight = 768;
+    IsolatedRun run = RunDemo(config, [] {
+        resizeScreen(3, 1280, 800);
+        pressKey(6, VK_ESCAPE);
+    });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.record.messageBoxes.empty());
+    EXPECT_EQ(run.record.direct3dCreated, 2);
+    EXPECT_EQ(run.record.devicesCreated, 2);
+    ASSERT_EQ(CountWindows(run.record, "MDIClient"), 2);
+    EXPECT_FALSE(FindWindow(run.record, "MDIClient", 0)->alive);
+    EXPECT_EQ(run.record.liveObjects, 0);
+    ASSERT_EQ(run.record.presents.size(), 6u);
+    std::vector<int> blackPercent;
+    for (const PresentRecord& present : run.record.presents) {
+        const auto black = std::count(present.pixels.begin(), present.pixels.end(), 0u);
+        blackPercent.push_back(int(100 * black / std::ptrdiff_t(present.pixels.size())));
+    }
+    // The first frame of each device shows the clear colour, the others the scene.
+    for (int frame : {0, 3}) {
+        EXPECT_GT(blackPercent[frame], 50) << "frame " << frame + 1;
+    }
+    for (int frame : {1, 2, 4, 5}) {
+        EXPECT_LT(blackPercent[frame], 5) << "frame " << frame + 1;
+    }
+    // 16:10 now: the picture fills the client area without bands.
+    const RECT& last = run.record.presents.back().destination;
+    EXPECT_EQ(last.bottom - last.top, 480) << Describe(last);
+}
+
 TEST(MainLoop, RepeatedRebuildsLeaveNothingBehind) {
     HeadlessConfig config;
     for (int i = 0; i < 40; ++i) {
@@ -136,6 +175,21 @@ TEST(MainLoop, FramesAreAtLeastTenMillisecondsApartAcrossTheTickWrap) {
             EXPECT_LT(gap, 15u); // the busy wait ends as soon as 10 ms have passed
         }
     }
+}
+
+// On Windows' default system timer, 64 ticks a second, GetTickCount moves 15 or 16 ms at a
+// time, so every paced wait ends at the next tick: the program presents 64 frames a second
+// there, where the stand-in's own clock of a millisecond gives it 100.
+TEST(MainLoop, OnWindowsDefaultTimerTheFramesAreOneTimerTickApart) {
+    HeadlessConfig config;
+    config.timerPeriodMicroseconds = 15625;
+    IsolatedRun run = RunDemo(config, [] { pressKey(65, VK_ESCAPE); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    ASSERT_EQ(run.record.presents.size(), 65u);
+    for (std::uint32_t gap : Gaps(run.record)) {
+        EXPECT_TRUE(gap == 15 || gap == 16) << gap;
+    }
+    EXPECT_EQ(run.record.presents.back().tick - run.record.presents.front().tick, 1000u);
 }
 
 TEST(MainLoop, ASlowFrameIsNotMadeUpAfterwards) {

@@ -1,6 +1,7 @@
 // Start-up through the program's WinMain: the window's size and place, and every failure's box.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 using namespace demo_test;
 using standin::Fault;
+using standin::testing::closeWindow;
 using standin::testing::pressKey;
 
 namespace {
@@ -69,27 +71,47 @@ TEST(Startup, AWindowLargerThanTheScreenIsPlacedHalfOffItRoundingDown) {
 
 namespace {
 
+// A box as the user sees it: its caption and text, and whether it waited for the user's answer
+// or closed as soon as it opened, ended by the quit request that an earlier box left pending.
+struct Box {
+    std::string caption;
+    std::string text;
+    bool answered;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << box.caption << ": " << box.text << (box.answered ? " (answered)" : " (closed)");
+}
+
 struct FailureCase {
     const char* name;
     standin::FaultSet faults;
-    std::vector<std::pair<std::string, std::string>> boxes; // caption, text, in order
+    std::vector<Box> boxes; // in order
 };
 
-const std::pair<std::string, std::string> kRegisterBox = {"Error",
-                                                          "Couldn`t register windows class"};
-const std::pair<std::string, std::string> kWindowBox = {"Error", "Couldn`t create window"};
-const std::pair<std::string, std::string> kDirect3DBox = {"DirectX Error",
-                                                          "Couldn`t create direct3d"};
-const std::pair<std::string, std::string> kModeBox = {"DirectX Error", "Couldn`t get display mode"};
-const std::pair<std::string, std::string> kDeviceBox = {"DirectX Error", "Couldn`t create device"};
+const Box kRegisterBox = {"Error", "Couldn`t register windows class", true};
+const Box kWindowBox = {"Error", "Couldn`t create window", true};
+const Box kDirect3DBox = {"DirectX Error", "Couldn`t create direct3d", true};
+const Box kModeBox = {"DirectX Error", "Couldn`t get display mode", true};
+const Box kDeviceBox = {"DirectX Error", "Couldn`t create device", true};
+
+Box ClosedAtOnce(Box box) {
+    box.answered = false;
+    return box;
+}
 
 } // namespace
 
+// As on Windows, the first box waits for the user; its quit request is still pending when a
+// later failure opens its box, which closes at once.
 TEST(Startup, EachFailureShowsItsBoxesInOrderAndEndsTheProgramWithZero) {
     const FailureCase cases[] = {
         // No class: no window either, and a device needs a window.
-        {"register class", {Fault::RegisterClass}, {kRegisterBox, kWindowBox, kDeviceBox}},
-        {"create window", {Fault::CreateWindow}, {kWindowBox, kDeviceBox}},
+        {"register class",
+         {Fault::RegisterClass},
+         {kRegisterBox, ClosedAtOnce(kWindowBox), ClosedAtOnce(kDeviceBox)}},
+        {"create window", {Fault::CreateWindow}, {kWindowBox, ClosedAtOnce(kDeviceBox)}},
         {"direct3d", {Fault::Direct3DCreate}, {kDirect3DBox}},
         {"display mode", {Fault::AdapterDisplayMode}, {kModeBox}},
         {"both device types", {Fault::CreateHalDevice, Fault::CreateRefDevice}, {kDeviceBox}},
@@ -101,9 +123,9 @@ TEST(Startup, EachFailureShowsItsBoxesInOrderAndEndsTheProgramWithZero) {
         IsolatedRun run = RunDemo(config);
         ASSERT_TRUE(run.exited) << run.failure;
         EXPECT_EQ(run.exitCode, 0);
-        std::vector<std::pair<std::string, std::string>> shown;
+        std::vector<Box> shown;
         for (const auto& box : run.record.messageBoxes) {
-            shown.emplace_back(box.caption, box.text);
+            shown.push_back({box.caption, box.text, box.answered});
             EXPECT_EQ(box.type, unsigned(MB_OK));
         }
         EXPECT_EQ(shown, failure.boxes);
@@ -137,4 +159,22 @@ TEST(Startup, AClassRegisteredAlreadyIsReportedYetTheWindowIsCreatedFromIt) {
     EXPECT_EQ(run.record.messageBoxes[0].caption, "Error");
     EXPECT_EQ(run.record.messageBoxes[0].text, "Couldn`t register windows class");
     EXPECT_EQ(CountWindows(run.record, "CWindow"), 1);
+}
+
+// The box's loop hands the user's close to the main window while the box is up; the window's
+// quit request then ends the box, and the program's own loop ends at its first step.
+TEST(Startup, ClosingTheWindowWhileABoxIsUpEndsTheBoxAndTheProgram) {
+    HeadlessConfig config;
+    config.faults = {Fault::CreateHalDevice, Fault::CreateRefDevice};
+    config.userAnswersBoxes = false;
+    IsolatedRun run = RunDemo(config, [] { closeWindow(0); });
+    ASSERT_TRUE(run.exited) << run.failure;
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.record.messageBoxes.size(), 1u);
+    EXPECT_EQ(run.record.messageBoxes[0].text, "Couldn`t create device");
+    EXPECT_FALSE(run.record.messageBoxes[0].answered);
+    EXPECT_TRUE(run.record.presents.empty());
+    const WindowRecord* main = FindWindow(run.record, "CWindow");
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->alive);
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace demo_test {
@@ -64,14 +65,43 @@ std::string Describe(const Geometry& g) {
            std::to_string(g.x) + "," + std::to_string(g.y) + ")";
 }
 
+std::string ProgramOf(WindowManager manager) {
+    switch (manager) {
+    case WindowManager::Absent:
+        return "no window manager";
+    case WindowManager::Openbox:
+        return "openbox";
+    case WindowManager::Xfwm4:
+        return "xfwm4";
+    case WindowManager::I3:
+        return "i3";
+    case WindowManager::Fluxbox:
+        return "fluxbox";
+    }
+    return "unknown";
+}
+
 XSession::XSession(const std::string& directory, int width, int height, bool windowManager,
                    const std::vector<std::string>& serverOptions)
-    : directory_(directory) {
+    : XSession(directory,
+               XSessionOptions{width,
+                               height,
+                               windowManager ? WindowManager::Openbox : WindowManager::Absent,
+                               true,
+                               {},
+                               serverOptions}) {}
+
+XSession::XSession(const std::string& directory, const XSessionOptions& options)
+    : directory_(directory), managerKind_(options.windowManager) {
     if (directory_.empty()) {
         failure_ = "no folder for the session";
         return;
     }
-    ok_ = StartServer(width, height, serverOptions) && (!windowManager || StartWindowManager());
+    const bool serverUp = options.monitors.empty()
+                              ? StartServer(options.width, options.height, options.serverOptions)
+                              : StartDummyServer(options.width, options.height, options.monitors);
+    ok_ = serverUp && (managerKind_ == WindowManager::Absent || !options.startWindowManager ||
+                       StartWindowManager());
 }
 
 XSession::~XSession() {
@@ -109,32 +139,142 @@ bool XSession::StartServer(int width, int height, const std::vector<std::string>
     arguments.insert(arguments.end(), options.begin(), options.end());
     server_ = StartProcess("Xvfb", arguments, {}, directory_ + "/xvfb.log", pipeFds[1]);
     close(pipeFds[1]);
+    return ReadDisplayNumber(pipeFds[0], "xvfb.log");
+}
+
+bool XSession::ReadDisplayNumber(int pipe, const std::string& log) {
     std::string number;
-    pollfd readable{pipeFds[0], POLLIN, 0};
+    pollfd readable{pipe, POLLIN, 0};
     char c = 0;
-    while (poll(&readable, 1, 10000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+    while (poll(&readable, 1, 10000) == 1 && read(pipe, &c, 1) == 1 && c != '\n') {
         number += c;
     }
-    close(pipeFds[0]);
+    close(pipe);
     if (number.empty()) {
-        failure_ = "Xvfb did not start: " + ReadFile(directory_ + "/xvfb.log");
+        failure_ = "the X server did not start: " + ReadFile(directory_ + "/" + log);
         return false;
     }
     display_ = ":" + number;
     return true;
 }
 
-bool XSession::StartWindowManager() {
-    // The system's default configuration, whatever the user has in their home.
-    windowManager_ = StartProcess(
-        "openbox", {},
-        {"DISPLAY=" + display_, "XDG_CONFIG_HOME=" + directory_, "XDG_CACHE_HOME=" + directory_},
-        directory_ + "/openbox.log");
-    if (!WaitUntil([this] { return ManagesNewWindows(display_); }, 10s)) {
-        failure_ = "openbox did not start: " + ReadFile(directory_ + "/openbox.log");
+bool XSession::StartDummyServer(int width, int height, const std::vector<Geometry>& monitors) {
+    // One mode of the whole screen's size; the dummy driver has no real timings to keep.
+    const std::string size = std::to_string(width) + " " + std::to_string(height);
+    const std::string mode = std::to_string(width) + "x" + std::to_string(height);
+    const std::string config = directory_ + "/xorg.conf";
+    std::ofstream(config)
+        << "Section \"ServerFlags\"\n  Option \"AutoAddDevices\" \"false\"\n"
+        << "  Option \"AutoEnableDevices\" \"false\"\n  Option \"DontVTSwitch\" \"true\"\n"
+        << "EndSection\n"
+        << "Section \"Device\"\n  Identifier \"card\"\n  Driver \"dummy\"\n"
+        << "  VideoRam 256000\nEndSection\n"
+        << "Section \"Monitor\"\n  Identifier \"monitor\"\n  HorizSync 5.0-1000.0\n"
+        << "  VertRefresh 5.0-200.0\n  Modeline \"" << mode << "\" "
+        << 60ll * width * height / 1000000 << " " << width << " " << width + 8 << " " << width + 16
+        << " " << width + 24 << " " << height << " " << height + 1 << " " << height + 2 << " "
+        << height + 3 << "\n"
+        << "EndSection\n"
+        << "Section \"Screen\"\n  Identifier \"screen\"\n  Device \"card\"\n"
+        << "  Monitor \"monitor\"\n  DefaultDepth 24\n  SubSection \"Display\"\n"
+        << "    Depth 24\n    Modes \"" << mode << "\"\n    Virtual " << size << "\n"
+        << "  EndSubSection\nEndSection\n";
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        failure_ = std::string("no pipe for the X server: ") + std::strerror(errno);
+        return false;
+    }
+    server_ = StartProcess("Xorg",
+                           {"-displayfd", std::to_string(pipeFds[1]), "-config", config,
+                            "-configdir", directory_, "-logfile", directory_ + "/xorg.log",
+                            "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts"},
+                           {}, directory_ + "/xorg.out", pipeFds[1]);
+    close(pipeFds[1]);
+    if (!ReadDisplayNumber(pipeFds[0], "xorg.log")) {
+        return false;
+    }
+    // The dummy driver may start in a mode of its own choice: the one output gets the screen's.
+    std::istringstream outputs(Tool("xrandr"));
+    std::string output;
+    for (std::string line; std::getline(outputs, line) && output.empty();) {
+        if (line.find(" connected") != std::string::npos) {
+            output = line.substr(0, line.find(' '));
+        }
+    }
+    if (Tool("xdpyinfo").find("dimensions:    " + mode + " ") == std::string::npos) {
+        std::string timings;
+        for (int value : {width, width + 8, width + 16, width + 24, height, height + 1, height + 2,
+                          height + 3}) {
+            timings += " " + std::to_string(value);
+        }
+        Tool("xrandr --newmode " + mode + " 60" + timings);
+        Tool("xrandr --addmode " + output + " " + mode);
+        Tool("xrandr --output " + output + " --mode " + mode);
+    }
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const Geometry& m = monitors[i];
+        // A name that starts with * makes the monitor the primary one; it takes the output from
+        // the monitor RandR made of it.
+        const std::string name = (i == 0 ? "*monitor" : "monitor") + std::to_string(i);
+        const std::string place = std::to_string(m.width) + "/300x" + std::to_string(m.height) +
+                                  "/200+" + std::to_string(m.x) + "+" + std::to_string(m.y);
+        Tool("xrandr --setmonitor " + Quote(name) + " " + place + " " +
+             (i == 0 ? output : std::string("none")));
+    }
+    const std::string listed = Tool("xrandr --listmonitors");
+    if (listed.find("Monitors: " + std::to_string(monitors.size())) == std::string::npos ||
+        listed.find(" 0: *monitor0 ") == std::string::npos ||
+        Tool("xdpyinfo").find("dimensions:    " + mode + " ") == std::string::npos) {
+        failure_ = "the dummy X server's monitors are not as asked: " + listed + Tool("xrandr") +
+                   ReadFile(directory_ + "/xorg.out");
         return false;
     }
     return true;
+}
+
+void XSession::LaunchWindowManager() {
+    // The system's default configuration, whatever the user has in their home, and no session
+    // services beyond the window manager's own.
+    std::vector<std::string> environment = {
+        "DISPLAY=" + display_,          "HOME=" + directory_,       "XDG_CONFIG_HOME=" + directory_,
+        "XDG_CACHE_HOME=" + directory_, "DBUS_SESSION_BUS_ADDRESS", "NO_AT_BRIDGE=1"};
+    const std::string log = directory_ + "/" + ProgramOf(managerKind_) + ".log";
+    switch (managerKind_) {
+    case WindowManager::Absent:
+        return;
+    case WindowManager::Openbox:
+        windowManager_ = StartProcess("openbox", {}, environment, log);
+        return;
+    case WindowManager::Xfwm4:
+        // xfwm4 reads its settings from xfconfd, which it reaches on a session bus of its own.
+        windowManager_ =
+            StartProcess("dbus-run-session", {"--", "xfwm4", "--compositor=off"}, environment, log);
+        return;
+    case WindowManager::I3: {
+        // No bar and no start-up programs: the whole screen is the one workspace's.
+        const std::string config = directory_ + "/i3.config";
+        std::ofstream(config) << "# i3 config file (v4)\nfont pango:monospace 8\n";
+        windowManager_ = StartProcess("i3", {"-c", config}, environment, log);
+        return;
+    }
+    case WindowManager::Fluxbox:
+        windowManager_ = StartProcess("fluxbox", {}, environment, log);
+        return;
+    }
+}
+
+bool XSession::WaitForWindowManager() {
+    if (!WaitUntil([this] { return ManagesNewWindows(display_); }, 10s)) {
+        failure_ = ProgramOf(managerKind_) + " did not start: " +
+                   ReadFile(directory_ + "/" + ProgramOf(managerKind_) + ".log");
+        return false;
+    }
+    return true;
+}
+
+bool XSession::StartWindowManager() {
+    LaunchWindowManager();
+    return WaitForWindowManager();
 }
 
 bool XSession::RestartWindowManager() {

@@ -1,7 +1,8 @@
-// A private X screen for one test: an Xvfb server on a free display number, optionally the openbox
-// window manager, the programs a test starts on it, and the command-line tools that drive and
-// examine it. Everything it starts is stopped by process id when it goes away, also when the test
-// fails.
+// A private X screen for one test: an X server on a free display number (Xvfb, or Xorg with its
+// dummy driver where the test wants several monitors on one X screen), optionally a window
+// manager (openbox, xfwm4, i3 or fluxbox), the programs a test starts on it, and the command-line
+// tools that drive and examine it. Everything it starts is stopped by process id when it goes
+// away, also when the test fails.
 #pragma once
 
 #include <sys/types.h>
@@ -27,6 +28,23 @@ struct Geometry {
 };
 std::string Describe(const Geometry& geometry);
 
+enum class WindowManager { Absent, Openbox, Xfwm4, I3, Fluxbox };
+// The window manager's program, for test names and messages.
+std::string ProgramOf(WindowManager manager);
+
+struct XSessionOptions {
+    int width = 1024;
+    int height = 768;
+    WindowManager windowManager = WindowManager::Openbox;
+    // False: the test starts the window manager itself (LaunchWindowManager).
+    bool startWindowManager = true;
+    // The monitors of the one X screen, the first one RandR's primary, as `xrandr --setmonitor`
+    // makes them on Xorg's dummy driver; none: Xvfb, whose one output is the screen.
+    std::vector<Geometry> monitors;
+    // Xvfb's options besides.
+    std::vector<std::string> serverOptions;
+};
+
 class XSession {
   public:
     // Starts an X server with one screen of `width` x `height` (and Xvfb's `serverOptions`
@@ -34,6 +52,8 @@ class XSession {
     // exist. ok() tells whether it all came up.
     XSession(const std::string& directory, int width, int height, bool windowManager,
              const std::vector<std::string>& serverOptions = {});
+    // The same, as `options` say.
+    XSession(const std::string& directory, const XSessionOptions& options);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -49,6 +69,11 @@ class XSession {
     pid_t WindowManagerProcess() const { return windowManager_; }
     // Reaps a window manager that has gone and starts a new one; false when it does not come up.
     bool RestartWindowManager();
+    // Starts the session's window manager and returns at once, before it manages windows.
+    void LaunchWindowManager();
+    // Waits until the window manager launched manages new windows; false, with the failure set,
+    // when it does not within a few seconds.
+    bool WaitForWindowManager();
 
     // Starts `program` on this display with the environment changes `environment` (as
     // StartProcess takes them); its standard output and error go to `logName` in directory().
@@ -93,12 +118,17 @@ class XSession {
 
   private:
     bool StartServer(int width, int height, const std::vector<std::string>& options);
+    // Xorg with the dummy driver, its screen `width` x `height` split into `monitors`.
+    bool StartDummyServer(int width, int height, const std::vector<Geometry>& monitors);
+    // Reads the display number that a server started with -displayfd writes into `pipe`.
+    bool ReadDisplayNumber(int pipe, const std::string& log);
     bool StartWindowManager();
 
     bool ok_ = false;
     std::string failure_;
     std::string directory_;
     std::string display_;
+    WindowManager managerKind_ = WindowManager::Openbox;
     pid_t server_ = -1;
     pid_t windowManager_ = -1;
     std::vector<pid_t> programs_;    // started and not yet seen to end

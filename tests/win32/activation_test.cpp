@@ -45,6 +45,29 @@ using Activations = std::vector<std::pair<HWND, WPARAM>>;
 
 } // namespace
 
+namespace {
+
+// The activation messages and focus changes that reached the logging windows, in order, as
+// (window, message, wParam).
+struct Step {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    bool operator==(const Step&) const = default;
+};
+
+std::vector<Step> activationSteps() {
+    std::vector<Step> steps;
+    for (const LoggedMessage& m : messageLog()) {
+        if (m.message == WM_ACTIVATEAPP || m.message == WM_ACTIVATE || m.message == WM_SETFOCUS) {
+            steps.push_back({m.hWnd, m.message, m.wParam});
+        }
+    }
+    return steps;
+}
+
+} // namespace
+
 TEST_F(ActivationTest, ShowingTheFirstTopLevelWindowActivatesTheApplication) {
     HWND first = create();
     HWND second = create();
@@ -126,29 +149,115 @@ TEST_F(ActivationTest, TheUsersCloseArrivesAsScCloseAndEndsTheWindow) {
     EXPECT_FALSE(IsWindow(window));
 }
 
-TEST_F(ActivationTest, TheUsersMinimiseRestoreAndResizeChangeTheWindowNotTheActivation) {
+TEST_F(ActivationTest, TheUsersRestoreAndResizeChangeTheWindow) {
     HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    messageLog().clear();
     control::minimizeWindow(0);
     pumpAll();
     EXPECT_TRUE(IsIconic(window));
     control::restoreWindow(0);
     pumpAll();
     EXPECT_FALSE(IsIconic(window));
-    EXPECT_TRUE(activations().empty());
     EXPECT_EQ(GetForegroundWindow(), window);
 
+    messageLog().clear();
     control::resizeClient(0, RECT{50, 60, 450, 360});
     pumpAll();
     RECT outer;
     GetWindowRect(window, &outer);
     EXPECT_EQ(outer, (RECT{46, 37, 454, 364}));
     EXPECT_EQ(logged(WM_SIZE).back().lParam, MAKELPARAM(400, 300));
-    // The system commands do the same.
-    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(activations().empty());
+}
+
+// As on Windows, minimising the active window activates the next window in the z-order that can
+// be activated; when the application has none, the activation goes to another application's
+// window, and restoring the window brings it back.
+TEST_F(ActivationTest, MinimisingTheActiveWindowHandsTheActivationOn) {
+    enum class How { UserEvent, ShowWindow, SystemCommand };
+    struct Case {
+        const char* name;
+        How how;
+        bool anotherWindow; // a second shown window that can take the activation
+    };
+    for (Case c : {Case{"the user's minimise", How::UserEvent, false},
+                   Case{"SW_MINIMIZE", How::ShowWindow, false},
+                   Case{"SC_MINIMIZE", How::SystemCommand, false},
+                   Case{"SW_MINIMIZE with another window", How::ShowWindow, true}}) {
+        SCOPED_TRACE(c.name);
+        HWND other = c.anotherWindow ? create(WS_OVERLAPPEDWINDOW | WS_VISIBLE) : nullptr;
+        HWND window = create(WS_OVERLAPPEDWINDOW);
+        ShowWindow(window, SW_SHOW);
+        ASSERT_EQ(GetFocus(), window);
+        messageLog().clear();
+        switch (c.how) {
+        case How::UserEvent:
+            control::minimizeWindow(0);
+            pumpAll();
+            break;
+        case How::ShowWindow:
+            ShowWindow(window, SW_MINIMIZE);
+            break;
+        case How::SystemCommand:
+            SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            break;
+        }
+        EXPECT_TRUE(IsIconic(window));
+        EXPECT_EQ(logged(WM_KILLFOCUS).size(), 1u);
+        if (c.anotherWindow) {
+            EXPECT_TRUE(activations().empty());
+            EXPECT_EQ(activationSteps(),
+                      (std::vector<Step>{{window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1)},
+                                         {other, WM_ACTIVATE, WA_ACTIVE},
+                                         {other, WM_SETFOCUS, 0}}));
+            EXPECT_EQ(GetForegroundWindow(), other);
+        } else {
+            EXPECT_EQ(activationSteps(),
+                      (std::vector<Step>{{window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1)},
+                                         {window, WM_ACTIVATEAPP, FALSE}}));
+            EXPECT_EQ(GetForegroundWindow(), nullptr);
+            EXPECT_EQ(GetFocus(), nullptr);
+
+            messageLog().clear();
+            if (c.how == How::UserEvent) {
+                control::restoreWindow(0);
+                pumpAll();
+            } else {
+                ShowWindow(window, SW_RESTORE);
+            }
+            EXPECT_FALSE(IsIconic(window));
+            EXPECT_EQ(activationSteps(), (std::vector<Step>{{window, WM_ACTIVATEAPP, TRUE},
+                                                            {window, WM_ACTIVATE, WA_ACTIVE},
+                                                            {window, WM_SETFOCUS, 0}}));
+            EXPECT_EQ(GetForegroundWindow(), window);
+        }
+        DestroyWindow(window);
+        if (other) {
+            DestroyWindow(other);
+        }
+    }
+}
+
+// A minimised window that keeps the activation: SW_SHOWMINNOACTIVE leaves the active window
+// active, and while the user has another application in front the program's own restore does
+// not take the activation back; the user's restore does.
+TEST_F(ActivationTest, OnlyMinimisingTheActiveWindowGivesUpTheActivation) {
+    HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    messageLog().clear();
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
     EXPECT_TRUE(IsIconic(window));
-    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_FALSE(IsIconic(window));
+    EXPECT_EQ(GetForegroundWindow(), window);
+    ShowWindow(window, SW_RESTORE);
+
+    control::setActive(0, false);
+    pumpAll();
+    ShowWindow(window, SW_MINIMIZE);
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    ShowWindow(window, SW_MINIMIZE);
+    control::restoreWindow(0);
+    pumpAll();
+    EXPECT_EQ(GetForegroundWindow(), window);
+    EXPECT_EQ(activations(), (Activations{{window, FALSE}, {window, TRUE}}));
 }
 
 TEST_F(ActivationTest, AScreenResizeSendsWmDisplayChangeAndTheMetricsFollow) {
@@ -163,32 +272,10 @@ TEST_F(ActivationTest, AScreenResizeSendsWmDisplayChangeAndTheMetricsFollow) {
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 800);
 }
 
-namespace {
-
-// The activation messages and focus changes that reached the logging windows, in order, as
-// (window, message, wParam).
-struct Step {
-    HWND window;
-    UINT message;
-    WPARAM wParam;
-    bool operator==(const Step&) const = default;
-};
-
-std::vector<Step> activationSteps() {
-    std::vector<Step> steps;
-    for (const LoggedMessage& m : messageLog()) {
-        if (m.message == WM_ACTIVATEAPP || m.message == WM_ACTIVATE || m.message == WM_SETFOCUS) {
-            steps.push_back({m.hWnd, m.message, m.wParam});
-        }
-    }
-    return steps;
-}
-
-} // namespace
-
-// Windows' order: WM_ACTIVATEAPP to every top-level window, then WM_ACTIVATE to the one gaining or
-// losing the activation (how it was activated in the low word, whether it is minimised in the
-// high word), whose default procedure then takes the focus unless it is minimised.
+// Windows' order: losing the activation, WM_ACTIVATE to the window that loses it, then
+// WM_ACTIVATEAPP to every top-level window; gaining it, WM_ACTIVATEAPP first, then WM_ACTIVATE to
+// the window that gains it, whose default procedure takes the focus unless it is minimised. The
+// low word of WM_ACTIVATE says how, the high word whether the window is minimised.
 TEST_F(ActivationTest, TheApplicationsActivationReachesTheForegroundWindowAsWmActivate) {
     struct Case {
         const char* name;
@@ -203,7 +290,7 @@ TEST_F(ActivationTest, TheApplicationsActivationReachesTheForegroundWindowAsWmAc
         HWND other = create(WS_OVERLAPPEDWINDOW);
         HWND window = create(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
         if (c.minimized) {
-            ShowWindow(window, SW_MINIMIZE);
+            ShowWindow(window, SW_SHOWMINNOACTIVE); // minimised, and still the active window
         }
         SetFocus(nullptr);
         messageLog().clear();
@@ -214,9 +301,9 @@ TEST_F(ActivationTest, TheApplicationsActivationReachesTheForegroundWindowAsWmAc
             control::setActive(0, true);
         }
         pumpAll();
-        std::vector<Step> expected{{other, WM_ACTIVATEAPP, FALSE},
+        std::vector<Step> expected{{window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, c.minimized)},
+                                   {other, WM_ACTIVATEAPP, FALSE},
                                    {window, WM_ACTIVATEAPP, FALSE},
-                                   {window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, c.minimized)},
                                    {other, WM_ACTIVATEAPP, TRUE},
                                    {window, WM_ACTIVATEAPP, TRUE},
                                    {window, WM_ACTIVATE, MAKEWPARAM(c.how, c.minimized)}};

@@ -62,6 +62,8 @@ TEST(IsolatedRun, CarriesTheRecordBackWhole) {
                                       nullptr, nullptr, windowClass.hInstance, nullptr);
         CreateWindowExA(0, "Carried", "", WS_CHILD, 1, 1, 5, 5, window, nullptr, nullptr, nullptr);
         MessageBoxA(nullptr, "text", "caption", MB_OK);
+        PostQuitMessage(0); // the next box closes at once
+        MessageBoxA(nullptr, "closed", "caption", MB_OK);
         std::uint32_t pixels[] = {0x00112233, 0x00445566};
         standin::screen().present(reinterpret_cast<std::uintptr_t>(window), {pixels, 2, 1, 2},
                                   RECT{2, 3, 22, 13});
@@ -78,8 +80,10 @@ TEST(IsolatedRun, CarriesTheRecordBackWhole) {
     EXPECT_EQ(record.windows[1].parent, record.windows[0].id);
     EXPECT_EQ(record.windows[1].client, (RECT{3, 4, 8, 9}));
     EXPECT_EQ(record.windows[1].placement, (RECT{1, 1, 6, 6}));
-    ASSERT_EQ(record.messageBoxes.size(), 1u);
+    ASSERT_EQ(record.messageBoxes.size(), 2u);
     EXPECT_EQ(record.messageBoxes[0].text, "text");
+    EXPECT_TRUE(record.messageBoxes[0].answered);
+    EXPECT_FALSE(record.messageBoxes[1].answered);
     ASSERT_EQ(record.presents.size(), 1u);
     EXPECT_EQ(record.presents[0].pixels, (std::vector<std::uint32_t>{0x00112233, 0x00445566}));
     EXPECT_EQ(record.cooperativeLevelTests, 1);

@@ -135,7 +135,34 @@ void HeadlessScreen::messageBox(const std::string& caption, const std::string& t
     messageBoxes_.push_back({caption, text, type, frame()});
 }
 
+bool HeadlessScreen::openMessageBox(const std::string& caption, const std::string& text,
+                                    unsigned type) {
+    messageBoxes_.push_back({caption, text, type, frame(), false});
+    boxesUp_.push_back(messageBoxes_.size() - 1);
+    return true;
+}
+
+void HeadlessScreen::closeMessageBox() {
+    if (!boxesUp_.empty()) {
+        boxesUp_.pop_back();
+    }
+}
+
 bool HeadlessScreen::pollEvent(InputEvent& event) {
+    if (!boxesUp_.empty() && config_.userAnswersBoxes) {
+        event = {};
+        event.kind = InputKind::BoxDismissed;
+    } else if (!takeScriptedEvent(event)) {
+        return false;
+    }
+    if (event.kind == InputKind::BoxDismissed && !boxesUp_.empty()) {
+        messageBoxes_[boxesUp_.back()].answered = true;
+        boxesUp_.pop_back();
+    }
+    return true;
+}
+
+bool HeadlessScreen::takeScriptedEvent(InputEvent& event) {
     if (manager_ && manager_->takeChange(event)) {
         return true;
     }
@@ -167,6 +194,11 @@ std::uint32_t HeadlessScreen::ticks() {
     applyDueClockJumps();
     std::uint32_t now = clock_;
     clock_ += config_.tickStep;
+    if (const std::uint64_t period = config_.timerPeriodMicroseconds) {
+        // The timer has ticked every period since the start.
+        const std::uint64_t since = std::uint32_t(now - config_.startTick) * std::uint64_t{1000};
+        now = config_.startTick + std::uint32_t(since / period * period / 1000);
+    }
     return now;
 }
 

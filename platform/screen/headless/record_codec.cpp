@@ -40,7 +40,7 @@ class Writer {
         put(w.outer), put(w.client), put(w.placement), put(w.visible), put(w.alive);
     }
     void put(const testing::MessageBoxRecord& m) {
-        put(m.caption), put(m.text), put(m.type), put(m.frame);
+        put(m.caption), put(m.text), put(m.type), put(m.frame), put(m.answered);
     }
     void put(const testing::PresentRecord& p) {
         put(p.window), put(p.tick), put(p.destination), put(p.width), put(p.height);
@@ -99,7 +99,7 @@ class Reader {
         get(w.outer), get(w.client), get(w.placement), get(w.visible), get(w.alive);
     }
     void get(testing::MessageBoxRecord& m) {
-        get(m.caption), get(m.text), get(m.type), get(m.frame);
+        get(m.caption), get(m.text), get(m.type), get(m.frame), get(m.answered);
     }
     void get(testing::PresentRecord& p) {
         get(p.window), get(p.tick), get(p.destination), get(p.width), get(p.height);

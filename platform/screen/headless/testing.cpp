@@ -106,12 +106,20 @@ void resizeScreen(int frame, int width, int height) {
     headlessScreen().queueEvent(frame, event);
 }
 
+void answerMessageBox(int frame) {
+    queue(frame, InputKind::BoxDismissed);
+}
+
 void advanceClock(int frame, std::uint32_t milliseconds) {
     headlessScreen().queueClockJump(frame, milliseconds);
 }
 
 void onPresent(PresentHook hook) {
     headlessScreen().setPresentHook(std::move(hook));
+}
+
+void watchMessages(MessageWatch watch) {
+    win32::watchMessages(std::move(watch));
 }
 
 void note(const std::string& line) {

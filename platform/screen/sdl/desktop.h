@@ -1,41 +1,31 @@
-// What the SDL screen needs to know of the desktop beneath SDL: which of SDL's video drivers
-// can run, the start-up settings for each, and what only the display itself can tell (its
-// current size, whether the connection to it holds).
+// What every window of the SDL screen needs to know about the desktop it is shown on.
 #pragma once
 
-#include <SDL.h>
-
-#include <memory>
-#include <string>
+#include "display_link.h"
+#include "screen/sdl.h"
+#include "window_manager.h"
 
 namespace standin::sdl {
 
-// A cheap test before SDL starts: false when no display can be there at all.
-bool displayMayExist();
-// True when the environment names a display for SDL's video driver `driver`.
-bool displayNamedFor(const std::string& driver);
+struct Desktop {
+    // The program's screen (the primary monitor) and its place on the display: the window
+    // system's (0, 0) is the display's (x, y).
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool windowManager = false; // a window manager runs that carries out full-screen requests
+    bool placesWindows = true;  // a window goes where it asks to be (not so on Wayland)
+    PresentPath presentPath = PresentPath::Automatic;
+    bool gpuMayRender = false;
+    // What the display tells and does beyond SDL; null where SDL alone is asked.
+    DisplayLink* link = nullptr;
+    // The stand-in's window-manager policy, told what the outside decided.
+    wm::WindowManager* manager = nullptr;
 
-// Settings that spare SDL start-up work this program does not need, for `driver`. Each one only
-// fills in what the user has not set. undoStartupTrims() takes back those of a driver that then
-// failed to start.
-void trimStartup(const std::string& driver);
-void undoStartupTrims();
-
-// True when a GPU render device exists (without one, OpenGL can only be software).
-bool gpuRenderDeviceExists();
-
-// What the screen asks of the display beneath SDL's windows, where SDL does not know or tell.
-class DisplayLink {
-  public:
-    virtual ~DisplayLink() = default;
-    // Writes the screen's size as the display has it now; false when it cannot say.
-    virtual bool screenSize(int& width, int& height) = 0;
-    // Empty while the connection to the display holds; otherwise what broke it.
-    virtual std::string lost() = 0;
+    // Whether the window that covers the screen is the window manager's (or compositor's) full
+    // screen, rather than a borderless window we place over the screen ourselves.
+    bool fullScreenOnRequest() const { return windowManager || !placesWindows; }
 };
-
-// The link to the display that `window` is on (x11_desktop.cpp, wayland_desktop.cpp); null
-// where the build has no such part for SDL's driver, and SDL alone is asked.
-std::unique_ptr<DisplayLink> linkTo(SDL_Window* window);
 
 } // namespace standin::sdl

@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "desktop.h"
+#include "rect.h"
+#include "video_driver.h"
 #include "virtual_keys.h"
 #ifdef STANDIN_SDL_WAYLAND
-#include "wayland_desktop.h"
+#include "wayland_presenter.h"
+#endif
+#ifdef STANDIN_SDL_X11
+#include "x11_errors.h"
 #endif
 
 namespace standin {
@@ -17,89 +20,19 @@ namespace {
 
 // How often the screen's size is asked of the display.
 constexpr Uint32 screenCheckMilliseconds = 500;
+// How long a wait for input lasts at most while a window's change of place or size is settling,
+// so that its outcome is checked in time although no input comes.
+constexpr Uint32 settlingCheckMilliseconds = 50;
 
-// How this program differs from SDL's defaults, whichever driver runs.
-void setHints() {
-    // Ctrl+C and kill end the program as they end any other; SDL would turn them into a quit
-    // event that this program does not read.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A full-screen window stays where it is when a message box or another window takes the
-    // focus.
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-}
-
-// Hints that depend on the driver SDL runs.
-void setDriverHints(const std::string& driver) {
-    // On X11 the window surface goes straight to the X server through shared memory, not
-    // through an OpenGL texture (which costs much more on a software OpenGL, and starts it up
-    // first). Other drivers may have no window surface but the OpenGL one.
-    if (driver == "x11") {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-}
-
-// SDL's offscreen and dummy drivers accept everything and show nothing.
-bool showsRealPictures(const char* driver) {
-    if (!driver) {
-        return false;
-    }
-    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
-        if (std::strcmp(driver, invisible) == 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool startVideo(const char* driver, std::string& whyNot) {
-    if (driver) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        return true;
-    }
-    whyNot += std::string(whyNot.empty() ? "" : "; ") + "SDL could not start its video" +
-              (driver ? std::string(" on ") + driver : std::string()) + ": " + SDL_GetError();
-    return false;
-}
-
-// Starts SDL's video on the user's choice of driver, if any, otherwise on the first of SDL's
-// drivers, in SDL's own order, for which a display is named, with the start-up trims of that
-// driver alone.
-bool startVideo(std::string& whyNot) {
-    setHints();
-    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (chosen && *chosen) {
-        const std::string driver = chosen;
-        sdl::trimStartup(driver);
-        setDriverHints(driver);
-        return startVideo(nullptr, whyNot);
-    }
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-        const std::string driver = SDL_GetVideoDriver(i);
-        if (!sdl::displayNamedFor(driver)) {
-            continue;
-        }
-        sdl::trimStartup(driver);
-        setDriverHints(driver);
-        if (startVideo(driver.c_str(), whyNot)) {
-            return true;
-        }
-        sdl::undoStartupTrims();
-    }
-    if (whyNot.empty()) {
-        whyNot = "SDL has no video driver for the display named here";
-    }
-    return false;
-}
-
-// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made. On
-// Wayland the compositor is asked directly: SDL loads OpenGL for every window there, which
-// takes as long as the rest of the start-up, and would load it again for the program's window.
-bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& whyNot) {
+// A picture can be shown in a window: SDL makes a (hidden) one, and its presenter is made; the
+// link to the display is made through it too, so that the screen's size is the display's from
+// the start. On Wayland the compositor is asked directly: SDL loads OpenGL for every window
+// there, which takes as long as the rest of the start-up, and would load it again for the
+// program's window; the link comes with the program's window.
+bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender,
+                         std::unique_ptr<sdl::DisplayLink>& link, std::string& whyNot) {
 #ifdef STANDIN_SDL_WAYLAND
-    if (path != sdl::PresentPath::Renderer &&
-        std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+    if (path != sdl::PresentPath::Renderer && sdl::runningDriver("wayland")) {
         return sdl::wayland::compositorTakesSharedMemory(whyNot);
     }
 #endif
@@ -109,6 +42,9 @@ bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender, std::string& 
         return false;
     }
     const bool shows = sdl::makePresenter(window, path, gpuMayRender, whyNot) != nullptr;
+    if (shows && !sdl::runningDriver("wayland")) {
+        link = sdl::linkTo(window);
+    }
     SDL_DestroyWindow(window);
     return shows;
 }
@@ -140,62 +76,94 @@ std::unique_ptr<Screen> sdl::open(std::string& whyNot, sdl::PresentPath path) {
         SDL_Quit();
         return nullptr;
     };
-    if (!startVideo(whyNot)) {
+    if (!sdl::startVideo(whyNot)) {
         SDL_Quit();
         return nullptr;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!showsRealPictures(driver)) {
+    if (!sdl::driverShowsPictures()) {
         whyNot = std::string("SDL's only video driver here shows nothing: ") +
                  (driver ? driver : "none");
         return stop();
     }
+#ifdef STANDIN_SDL_X11
+    if (sdl::runningDriver("x11")) {
+        sdl::x11::catchErrors();
+    }
+#endif
     if (SDL_GetNumVideoDisplays() < 1) {
         whyNot = std::string("SDL found no display: ") + SDL_GetError();
         return stop();
     }
     const bool gpuMayRender = sdl::gpuRenderDeviceExists();
-    if (!windowsShowPictures(path, gpuMayRender, whyNot)) {
+    std::unique_ptr<sdl::DisplayLink> link;
+    if (!windowsShowPictures(path, gpuMayRender, link, whyNot)) {
         whyNot = std::string("no picture can be shown on SDL's ") + driver + " driver: " + whyNot;
         return stop();
     }
-    return std::make_unique<SdlScreen>(path, gpuMayRender);
+    return std::make_unique<SdlScreen>(path, gpuMayRender, std::move(link));
 }
 
-SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender) {
+SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender,
+                     std::unique_ptr<sdl::DisplayLink> link)
+    : link_(std::move(link)) {
     desktop_.presentPath = path;
     desktop_.gpuMayRender = gpuMayRender;
+    desktop_.link = link_.get();
+    desktop_.manager = &manager_;
     // A Wayland compositor places every window itself and ignores where a window asks to be.
-    desktop_.placesWindows = std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") != 0;
+    desktop_.placesWindows = !sdl::runningDriver("wayland");
+    desktop_.windowManager = link_ && link_->fullScreenManager();
     readScreenSize(false);
 }
 
 SdlScreen::~SdlScreen() {
-    link_.reset();
     windows_.clear();
+    link_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
 void SdlScreen::readScreenSize(bool reportChange) {
+    sdl::Area monitor;
+    if (link_ && link_->screen(monitor)) {
+        setScreen(monitor, reportChange);
+        return;
+    }
+    // SDL's first display, where the display itself cannot be asked.
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-        setScreenSize(mode.w, mode.h, reportChange);
+        setScreen({desktop_.x, desktop_.y, mode.w, mode.h}, reportChange);
     }
 }
 
-void SdlScreen::watchScreenSize() {
+void SdlScreen::watchDesktop() {
     const Uint32 now = SDL_GetTicks();
     if (!SDL_TICKS_PASSED(now, nextScreenCheck_)) {
         return;
     }
     nextScreenCheck_ = now + screenCheckMilliseconds;
-    // With several displays the X screen spans them all and is no display's size.
-    int width = 0, height = 0;
-    if (SDL_GetNumVideoDisplays() == 1 && link_ && link_->screenSize(width, height)) {
-        setScreenSize(width, height, true);
-    } else {
-        readScreenSize(true);
+    readScreenSize(true);
+    watchWindowManager();
+}
+
+void SdlScreen::watchWindowManager() {
+    if (!link_) {
+        return;
+    }
+    const bool runs = link_->fullScreenManager();
+    if (runs == desktop_.windowManager) {
+        return;
+    }
+    desktop_.windowManager = runs;
+    if (!runs) {
+        // Nobody frames the windows nor gives them the keyboard any more: the program keeps it,
+        // as it has it where no window manager ever ran.
+        for (auto& window : windows_) {
+            if (window->shown()) {
+                link_->managerGone(window->sdlWindow());
+            }
+        }
     }
 }
 
@@ -207,17 +175,20 @@ void SdlScreen::checkConnection() {
     }
 }
 
-void SdlScreen::setScreenSize(int width, int height, bool reportChange) {
-    if (width == desktop_.width && height == desktop_.height) {
+void SdlScreen::setScreen(const sdl::Area& monitor, bool reportChange) {
+    desktop_.x = monitor.x;
+    desktop_.y = monitor.y;
+    if (monitor.width == desktop_.width && monitor.height == desktop_.height) {
         return;
     }
-    desktop_.width = width;
-    desktop_.height = height;
+    desktop_.width = monitor.width;
+    desktop_.height = monitor.height;
+    manager_.setScreen(monitor.width, monitor.height);
     if (reportChange) {
         InputEvent event;
         event.kind = InputKind::ScreenResized;
-        event.width = width;
-        event.height = height;
+        event.width = monitor.width;
+        event.height = monitor.height;
         pending_.push_back(event);
     }
 }
@@ -246,25 +217,36 @@ void SdlScreen::updateWindow(const WindowState& window) {
         windows_.push_back(std::make_unique<sdl::SdlWindow>(window.id));
         shown = windows_.back().get();
     }
+    // Who covers the screen depends on whether a window manager runs now, not half a second ago.
+    if (window.form == WindowForm::CoversScreen && !shown->covers()) {
+        watchWindowManager();
+    }
     shown->setState(window);
+    manager_.windowChanged(window);
 }
 
 void SdlScreen::removeWindow(std::uintptr_t id) {
     std::erase_if(windows_, [id](const auto& window) { return window->id() == id; });
+    manager_.windowRemoved(id);
+}
+
+void SdlScreen::takeManagerChanges() {
+    InputEvent change;
+    while (manager_.takeChange(change)) {
+        pending_.push_back(change);
+    }
 }
 
 void SdlScreen::syncWindows() {
-    for (auto& window : windows_) {
-        desktop_.windowManager = desktop_.windowManager || window->framedByWindowManager();
-    }
     std::string whyNot;
     for (auto& window : windows_) {
-        if (!window->sync(desktop_, pending_, whyNot)) {
+        if (!window->sync(desktop_, whyNot)) {
             giveUp("The SDL screen cannot show the program's window: " + whyNot);
         }
     }
     if (!link_ && !windows_.empty() && windows_.front()->sdlWindow()) {
         link_ = sdl::linkTo(windows_.front()->sdlWindow());
+        desktop_.link = link_.get();
     }
 }
 
@@ -283,7 +265,7 @@ void SdlScreen::setCursorVisible(bool visible) {
 
 void SdlScreen::present(std::uintptr_t window, const PictureView& picture,
                         const RECT& destination) {
-    if (destination.right <= destination.left || destination.bottom <= destination.top) {
+    if (isEmptyRect(destination)) {
         return;
     }
     syncWindows();
@@ -345,8 +327,17 @@ void SdlScreen::translate(const SDL_Event& event) {
         nextScreenCheck_ = SDL_GetTicks();
         return;
     case SDL_QUIT:
-        // On Wayland, SDL's only word that the connection to the compositor broke.
+        // On Wayland, SDL's only word that the connection to the compositor broke; otherwise
+        // Ctrl+C or SIGTERM, which close the program's window as the user would.
         checkConnection();
+        for (const auto& window : windows_) {
+            if (window->shown()) {
+                out.kind = InputKind::Close;
+                out.window = window->id(); // also while the program is not the active one
+                pending_.push_back(out);
+                return;
+            }
+        }
         return;
     default:
         return;
@@ -355,10 +346,12 @@ void SdlScreen::translate(const SDL_Event& event) {
 
 bool SdlScreen::pollEvent(InputEvent& event) {
     syncWindows();
-    watchScreenSize();
+    watchDesktop();
+    takeManagerChanges();
     SDL_Event sdlEvent;
     while (pending_.empty() && SDL_PollEvent(&sdlEvent)) {
         translate(sdlEvent);
+        takeManagerChanges();
     }
     checkConnection();
     if (pending_.empty()) {
@@ -372,12 +365,19 @@ bool SdlScreen::pollEvent(InputEvent& event) {
 void SdlScreen::waitEvent() {
     while (pending_.empty()) {
         syncWindows();
+        watchDesktop();
+        takeManagerChanges();
+        if (!pending_.empty()) {
+            return;
+        }
         SDL_Event sdlEvent;
-        // A window still settling is checked again soon, so do not sleep for ever meanwhile.
-        const bool arrived =
-            anyWindowSettling() ? SDL_WaitEventTimeout(&sdlEvent, 50) : SDL_WaitEvent(&sdlEvent);
+        // A window still settling is checked again soon, and the desktop is watched while the
+        // program waits too (a window manager that dies takes the focus with it).
+        const bool arrived = SDL_WaitEventTimeout(
+            &sdlEvent, anyWindowSettling() ? settlingCheckMilliseconds : screenCheckMilliseconds);
         if (arrived) {
             translate(sdlEvent);
+            takeManagerChanges();
         }
         checkConnection();
     }

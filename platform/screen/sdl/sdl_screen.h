@@ -14,15 +14,18 @@
 #include "screen/screen.h"
 #include "screen/sdl.h"
 #include "desktop.h"
+#include "display_link.h"
 #include "sdl_window.h"
+#include "window_manager.h"
 #include "window_presenter.h"
 
 namespace standin {
 
 class SdlScreen final : public Screen {
   public:
-    // Called once SDL's video runs on a display that shows real pictures.
-    SdlScreen(sdl::PresentPath path, bool gpuMayRender);
+    // Called once SDL's video runs on a display that shows real pictures; `link` is the link to
+    // the display where it could be made before the first window (on X11).
+    SdlScreen(sdl::PresentPath path, bool gpuMayRender, std::unique_ptr<sdl::DisplayLink> link);
     ~SdlScreen() override;
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
@@ -47,14 +50,21 @@ class SdlScreen final : public Screen {
     bool anyWindowSettling() const;
     void translate(const SDL_Event& event);
     void readScreenSize(bool reportChange);
-    void watchScreenSize();
+    // Asks the display now and then what changed: the screen's size, the window manager.
+    void watchDesktop();
+    void watchWindowManager();
     void checkConnection();
-    void setScreenSize(int width, int height, bool reportChange);
+    void setScreen(const sdl::Area& monitor, bool reportChange);
+    // What the window-manager policy has decided, as input.
+    void takeManagerChanges();
 
+    // What the display tells beyond SDL (on Wayland asked through the first window once it
+    // exists). It outlives the windows, which use it.
+    std::unique_ptr<sdl::DisplayLink> link_;
+    // Where windows go when the screen changes, and what the outside's placements mean.
+    wm::WindowManager manager_;
     sdl::Desktop desktop_;
     std::vector<std::unique_ptr<sdl::SdlWindow>> windows_;
-    // What the display tells beyond SDL, asked through the first window once it exists.
-    std::unique_ptr<sdl::DisplayLink> link_;
     std::deque<InputEvent> pending_;
     bool active_ = true; // the window system activates the program when its first window shows
     Uint32 nextScreenCheck_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "application_icon.h"
 #include "rect.h"
 
 namespace standin::sdl {
@@ -11,7 +12,10 @@ namespace {
 
 // How long a window manager gets to carry out a change before the result is checked.
 constexpr Uint32 settleMilliseconds = 300;
-constexpr int maxPlacementAttempts = 3;
+// A window manager that answers a placement again as it did first keeps the window where it
+// wants it (a tile); the X server alone carries out every placement, so another one there was
+// the outside's (another program's).
+constexpr int managerPlacementAttempts = 1;
 
 int widthOf(const RECT& r) {
     return std::max<int>(r.right - r.left, 1);
@@ -53,29 +57,54 @@ bool SdlWindow::create(Form form, const Desktop& desktop, std::string& whyNot) {
     } else if (wanted_.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    window_ = SDL_CreateWindow(wanted_.title.c_str(), where.left, where.top, widthOf(where),
-                               heightOf(where), flags);
+    window_ = SDL_CreateWindow(wanted_.title.c_str(), desktop.x + where.left, desktop.y + where.top,
+                               widthOf(where), heightOf(where), flags);
     if (!window_) {
         whyNot = std::string("SDL cannot make a window: ") + SDL_GetError();
         return false;
     }
+    showIcon();
     presenter_ = makePresenter(window_, desktop.presentPath, desktop.gpuMayRender, whyNot);
     if (!presenter_) {
         return false;
     }
     title_ = wanted_.title;
-    if (form == Form::CoversScreen && desktop.fullScreenOnRequest()) {
+    // The window manager's full screen is asked for once the window shows (asksManager).
+    if (form == Form::CoversScreen && desktop.fullScreenOnRequest() && !asksManager(desktop)) {
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     return true;
 }
 
+void SdlWindow::showIcon() {
+    const IconView& icon = applicationIcon();
+    if (!icon.pixels) {
+        return;
+    }
+    // SDL copies the pixels (on X11 into _NET_WM_ICON).
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(icon.pixels), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (surface) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
+bool SdlWindow::asksManager(const Desktop& desktop) const {
+    return desktop.link && desktop.placesWindows && desktop.windowManager;
+}
+
 void SdlWindow::place(Form form, const Desktop& desktop) {
     if (form == Form::CoversScreen) {
+        if (asksManager(desktop)) {
+            enterManagersFullScreen(desktop);
+            return;
+        }
         if (desktop.fullScreenOnRequest()) {
-            // Asks the window manager (or the compositor) for full screen on the output the
-            // window is on: it removes the frame and puts the window above the desktop's
-            // panels. The display mode stays as it is.
+            // Asks the compositor for full screen on the output the window is on: it removes
+            // the frame and puts the window above the desktop's panels. The display mode stays
+            // as it is.
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -83,42 +112,71 @@ void SdlWindow::place(Form form, const Desktop& desktop) {
         SDL_SetWindowBordered(window_, SDL_FALSE);
         SDL_SetWindowResizable(window_, SDL_FALSE);
         SDL_SetWindowSize(window_, desktop.width, desktop.height);
-        SDL_SetWindowPosition(window_, 0, 0);
+        SDL_SetWindowPosition(window_, desktop.x, desktop.y);
         SDL_RaiseWindow(window_);
         return;
     }
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
+    if (managersFullScreen_) {
+        desktop.link->requestFullScreen(window_, false);
+        managersFullScreen_ = false;
+    } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) {
         SDL_SetWindowFullscreen(window_, 0);
     }
     const bool framed = form == Form::Framed;
     SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window_, framed && wanted_.resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(window_, widthOf(wanted_.client), heightOf(wanted_.client));
-    SDL_SetWindowPosition(window_, wanted_.client.left, wanted_.client.top);
+    SDL_SetWindowPosition(window_, desktop.x + wanted_.client.left, desktop.y + wanted_.client.top);
 }
 
-RECT SdlWindow::actualClient() const {
-    int x = 0, y = 0, width = 0, height = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    SDL_GetWindowSize(window_, &width, &height);
-    return {x, y, x + width, y + height};
+void SdlWindow::enterManagersFullScreen(const Desktop& desktop) {
+    // The window manager covers the monitor that the window is on: the program's screen is the
+    // primary monitor, so a window dragged to another one goes back to it first.
+    const RECT now = actualClient(desktop);
+    const int centreX = (now.left + now.right) / 2, centreY = (now.top + now.bottom) / 2;
+    if (centreX < 0 || centreY < 0 || centreX >= desktop.width || centreY >= desktop.height) {
+        SDL_SetWindowPosition(window_, desktop.x + (desktop.width - rectWidth(now)) / 2,
+                              desktop.y + (desktop.height - rectHeight(now)) / 2);
+    }
+    // Some window managers give full screen only to a window whose size may change.
+    SDL_SetWindowResizable(window_, SDL_TRUE);
+    desktop.link->requestFullScreen(window_, true);
+    managersFullScreen_ = true;
 }
 
-void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input) {
+RECT SdlWindow::actualClient(const Desktop& desktop) const {
+    Area area;
+    if (!desktop.link || !desktop.link->clientArea(window_, area)) {
+        SDL_GetWindowPosition(window_, &area.x, &area.y);
+        SDL_GetWindowSize(window_, &area.width, &area.height);
+    }
+    const int x = area.x - desktop.x, y = area.y - desktop.y;
+    return {x, y, x + area.width, y + area.height};
+}
+
+void SdlWindow::learnSize(const Desktop& desktop, const RECT& actual) {
+    if (desktop.link && desktop.placesWindows) {
+        presenter_->setSize(rectWidth(actual), rectHeight(actual));
+    }
+}
+
+void SdlWindow::checkPlacement(const Desktop& desktop) {
     if (!shown_ || minimized_ || (form_ == Form::CoversScreen && desktop.fullScreenOnRequest())) {
         return;
     }
     const RECT expected =
         form_ == Form::CoversScreen ? RECT{0, 0, desktop.width, desktop.height} : client_;
-    const RECT actual = actualClient();
+    const RECT actual = actualClient(desktop);
+    learnSize(desktop, actual);
     if (sameRect(actual, expected)) {
         return;
     }
-    if (placementAttempts_ >= maxPlacementAttempts) {
-        // The window manager (or the user, meanwhile) insists: the framed window is where it
-        // is, and the window system learns so.
+    const int attempts = desktop.windowManager ? managerPlacementAttempts : 0;
+    if (placementAttempts_ >= attempts) {
+        // The window manager (or the user, or another program) decided: the framed window is
+        // where it is, and the window-manager policy makes the window system learn so.
         if (form_ != Form::CoversScreen) {
-            reportClient(actual, input);
+            reportClient(actual);
         }
         return;
     }
@@ -128,10 +186,14 @@ void SdlWindow::checkPlacement(const Desktop& desktop, std::deque<InputEvent>& i
     checkPending_ = true;
 }
 
-bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot) {
+bool SdlWindow::sync(const Desktop& desktop, std::string& whyNot) {
+    desktop_ = &desktop;
+    if (presenter_ && desktop.link) {
+        presenter_->setPixelScale(desktop.link->pixelScale());
+    }
     if (checkPending_ && SDL_TICKS_PASSED(SDL_GetTicks(), settledAt_)) {
         checkPending_ = false;
-        checkPlacement(desktop, input);
+        checkPlacement(desktop);
     }
     if (!dirty_) {
         return true;
@@ -148,8 +210,9 @@ bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std:
     // A minimised window keeps its place; the window system's client area is empty meanwhile.
     const Form form = wanted_.minimized ? form_ : wanted_.form;
     const RECT client = wanted_.minimized ? client_ : wanted_.client;
+    // A window manager's full screen follows the monitor's changes by itself.
     bool changed = !window_ || form != form_ || !sameRect(client, client_) ||
-                   (form == Form::CoversScreen &&
+                   (form == Form::CoversScreen && !desktop.fullScreenOnRequest() &&
                     (desktop.width != desktopWidth_ || desktop.height != desktopHeight_));
     if (!window_) {
         if (!create(form, desktop, whyNot)) {
@@ -162,14 +225,21 @@ bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std:
     client_ = client;
     desktopWidth_ = desktop.width;
     desktopHeight_ = desktop.height;
-    const bool fullScreen = form == Form::CoversScreen && desktop.fullScreenOnRequest();
-    presenter_->setFullScreenSize(fullScreen ? desktop.width : 0, fullScreen ? desktop.height : 0);
+    if (form == Form::CoversScreen && desktop.fullScreenOnRequest() && !desktop.placesWindows) {
+        presenter_->setSize(desktop.width, desktop.height);
+    } else if (changed) {
+        presenter_->setSize(0, 0); // SDL's, until the display says otherwise
+    }
 
     if (wanted_.title != title_) {
         SDL_SetWindowTitle(window_, wanted_.title.c_str());
         title_ = wanted_.title;
     }
     if (!shown_) {
+        if (desktop.link && !desktop.link->map(window_)) {
+            whyNot = "nothing maps the window (a window manager that never finishes starting?)";
+            return false;
+        }
         SDL_ShowWindow(window_);
         SDL_RaiseWindow(window_);
         shown_ = true;
@@ -178,7 +248,10 @@ bool SdlWindow::sync(const Desktop& desktop, std::deque<InputEvent>& input, std:
         // area off by the frame. The frame is known once the window shows: place it again.
         SDL_PumpEvents();
         if (form_ != Form::CoversScreen && framedByWindowManager()) {
-            SDL_SetWindowPosition(window_, client_.left, client_.top);
+            SDL_SetWindowPosition(window_, desktop.x + client_.left, desktop.y + client_.top);
+        }
+        if (form_ == Form::CoversScreen && asksManager(desktop)) {
+            enterManagersFullScreen(desktop);
         }
     }
     if (wanted_.minimized != minimized_) {
@@ -214,14 +287,12 @@ void SdlWindow::repaint() {
     presenter_->repaint();
 }
 
-void SdlWindow::reportClient(const RECT& client, std::deque<InputEvent>& input) {
+void SdlWindow::reportClient(const RECT& client) {
     client_ = client;
     wanted_.client = client;
-    InputEvent event;
-    event.kind = InputKind::Resize;
-    event.window = id_;
-    event.rect = client;
-    input.push_back(event);
+    if (desktop_ && desktop_->manager) {
+        desktop_->manager->placedOutside(id_, client);
+    }
 }
 
 void SdlWindow::translate(const SDL_WindowEvent& event, std::deque<InputEvent>& input) {
@@ -239,10 +310,11 @@ void SdlWindow::translate(const SDL_WindowEvent& event, std::deque<InputEvent>& 
     case SDL_WINDOWEVENT_MOVED:
         // The user moved or resized the framed window. Changes of our own making are still
         // settling and are checked, not reported.
-        if (form_ != Form::CoversScreen && shown_ && !minimized_ && !checkPending_) {
-            const RECT actual = actualClient();
+        if (form_ != Form::CoversScreen && shown_ && !minimized_ && !checkPending_ && desktop_) {
+            const RECT actual = actualClient(*desktop_);
+            learnSize(*desktop_, actual);
             if (!sameRect(actual, client_)) {
-                reportClient(actual, input);
+                reportClient(actual);
             }
         }
         break;

@@ -11,24 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "desktop.h"
 #include "screen/screen.h"
 #include "window_presenter.h"
 
 namespace standin::sdl {
-
-// What every window needs to know about the desktop it is shown on.
-struct Desktop {
-    int width = 0;
-    int height = 0;
-    bool windowManager = false; // a window manager frames our windows
-    bool placesWindows = true;  // a window goes where it asks to be (not so on Wayland)
-    PresentPath presentPath = PresentPath::Automatic;
-    bool gpuMayRender = false;
-
-    // Whether the window that covers the screen is the window manager's (or compositor's) full
-    // screen, rather than a borderless window we place over the screen ourselves.
-    bool fullScreenOnRequest() const { return windowManager || !placesWindows; }
-};
 
 class SdlWindow {
   public:
@@ -40,6 +27,8 @@ class SdlWindow {
     std::uintptr_t id() const { return id_; }
     SDL_Window* sdlWindow() const { return window_; }
     bool shown() const { return shown_; }
+    // The window system wants it in the covering form.
+    bool covers() const { return wanted_.form == WindowForm::CoversScreen; }
     // A window manager has put a frame around this window.
     bool framedByWindowManager() const;
 
@@ -47,9 +36,9 @@ class SdlWindow {
     void setState(const WindowState& state);
     // Brings the real window in line with the wanted state. Changes are made here, not in
     // setState, so that a burst of changes (a full-screen toggle) reaches the screen once.
-    // A placement that the window manager keeps refusing is reported to `input` as the
-    // window's. False, with SDL's reason in `whyNot`, when the window cannot be made.
-    bool sync(const Desktop& desktop, std::deque<InputEvent>& input, std::string& whyNot);
+    // A placement that the window manager keeps refusing is the window's, as the outside's.
+    // False, with SDL's reason in `whyNot`, when the window cannot be made.
+    bool sync(const Desktop& desktop, std::string& whyNot);
     // True while a change of place or size may still be under way (until sync checks it).
     bool settling() const { return checkPending_; }
 
@@ -63,14 +52,25 @@ class SdlWindow {
     using Form = WindowForm;
 
     bool create(Form form, const Desktop& desktop, std::string& whyNot);
+    // The application's icon on the window, where start-up gave one.
+    void showIcon();
+    // Whether the covering form is asked of an X window manager through the display link.
+    bool asksManager(const Desktop& desktop) const;
     void place(Form form, const Desktop& desktop);
-    void checkPlacement(const Desktop& desktop, std::deque<InputEvent>& input);
-    RECT actualClient() const;
-    void reportClient(const RECT& client, std::deque<InputEvent>& input);
+    void enterManagersFullScreen(const Desktop& desktop);
+    void checkPlacement(const Desktop& desktop);
+    // Tells the presenter the client area's size as the X server has it.
+    void learnSize(const Desktop& desktop, const RECT& actual);
+    // Where the client area is, in the window system's coordinates.
+    RECT actualClient(const Desktop& desktop) const;
+    // The outside (a window manager, the user) gave the window `client`: the window-manager
+    // policy turns that into the window system's change.
+    void reportClient(const RECT& client);
     void repaint();
 
     std::uintptr_t id_;
     WindowState wanted_;
+    const Desktop* desktop_ = nullptr; // the screen's, from the first sync on
     bool dirty_ = false;
 
     SDL_Window* window_ = nullptr;
@@ -79,6 +79,7 @@ class SdlWindow {
     bool shown_ = false;
     bool minimized_ = false;
     Form form_ = Form::Framed;
+    bool managersFullScreen_ = false; // asked of the window manager, not of SDL
     RECT client_{};
     std::string title_;
     int desktopWidth_ = 0;

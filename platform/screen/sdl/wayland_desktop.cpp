@@ -1,15 +1,19 @@
-// The Wayland compositor beneath SDL's wayland driver: the size of its output and whether the
-// connection to it holds. SDL 2.26 reads an output's mode once, when it starts, so a change of
-// resolution would go unseen without listening to the output ourselves.
+// The Wayland compositor beneath SDL's wayland driver: the size of its output, in the window
+// system's pixels and in its own, and whether the connection to it holds. SDL 2.26 reads an
+// output's mode once, when it starts, so a change of resolution would go unseen without
+// listening to the output ourselves.
 #include "wayland_desktop.h"
 
-#include <SDL_syswm.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "native_handles.h"
 #include "wayland_queue.h"
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+#include <xdg-output-unstable-v1-client-protocol.h>
+#endif
 
 namespace standin::sdl::wayland {
 namespace {
@@ -21,6 +25,18 @@ struct Output {
     int scale = 1;
     bool turned = false; // rotated by a quarter turn: its width runs along the mode's height
     bool done = false;
+    // The size that windows are measured in on it (xdg-output), where the compositor tells.
+    int logicalWidth = 0, logicalHeight = 0;
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+    zxdg_output_v1* logical = nullptr;
+#endif
+
+    int realWidth() const {
+        return turned ? modeHeight : modeWidth;
+    }
+    int realHeight() const {
+        return turned ? modeWidth : modeHeight;
+    }
 };
 
 void onGeometry(void* data, wl_output*, int, int, int, int, int, const char*, const char*,
@@ -48,6 +64,20 @@ void onDescription(void*, wl_output*, const char*) {}
 constexpr wl_output_listener outputListener{onGeometry, onMode, onDone,
                                             onScale,    onName, onDescription};
 
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+void onLogicalPosition(void*, zxdg_output_v1*, int, int) {}
+void onLogicalSize(void* data, zxdg_output_v1*, int width, int height) {
+    auto* output = static_cast<Output*>(data);
+    output->logicalWidth = width;
+    output->logicalHeight = height;
+}
+void onLogicalDone(void*, zxdg_output_v1*) {}
+void onLogicalName(void*, zxdg_output_v1*, const char*) {}
+void onLogicalDescription(void*, zxdg_output_v1*, const char*) {}
+constexpr zxdg_output_v1_listener logicalListener{onLogicalPosition, onLogicalSize, onLogicalDone,
+                                                  onLogicalName, onLogicalDescription};
+#endif
+
 class WaylandLink final : public DisplayLink {
   public:
     explicit WaylandLink(wl_display* display)
@@ -58,6 +88,16 @@ class WaylandLink final : public DisplayLink {
                   if (std::strcmp(interface, wl_output_interface.name) == 0) {
                       addOutput(registry, name, version);
                   }
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+                  if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+                      logicalOutputs_ = static_cast<zxdg_output_manager_v1*>(
+                          wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface,
+                                           std::min(version, 3u)));
+                      for (auto& [outputName, output] : outputs_) {
+                          describeLogically(output);
+                      }
+                  }
+#endif
               },
               [this](std::uint32_t name) { removeOutput(name); }) {
         queue_.roundtrip(); // the outputs
@@ -65,21 +105,41 @@ class WaylandLink final : public DisplayLink {
     }
     ~WaylandLink() override {
         for (auto& [name, output] : outputs_) {
-            wl_output_destroy(output.proxy);
+            forget(output);
         }
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (logicalOutputs_) {
+            zxdg_output_manager_v1_destroy(logicalOutputs_);
+        }
+#endif
     }
 
-    // The size windows are measured in: the output's mode, turned as the output is, over its
-    // scale. With several outputs, SDL's own figure for the output a window is on is better.
-    bool screenSize(int& width, int& height) override {
-        queue_.dispatchPending();
-        if (outputs_.size() != 1 || !outputs_.begin()->second.done) {
+    // The size windows are measured in: the output's logical size where the compositor tells
+    // it, otherwise its mode, turned as the output is, over its scale. With several outputs,
+    // SDL's own figure for the output a window is on is better.
+    bool screen(Area& monitor) override {
+        const Output* output = onlyOutput();
+        if (!output) {
             return false;
         }
-        const Output& output = outputs_.begin()->second;
-        width = (output.turned ? output.modeHeight : output.modeWidth) / output.scale;
-        height = (output.turned ? output.modeWidth : output.modeHeight) / output.scale;
-        return width > 0 && height > 0;
+        if (output->logicalWidth > 0 && output->logicalHeight > 0) {
+            monitor = {0, 0, output->logicalWidth, output->logicalHeight};
+        } else {
+            monitor = {0, 0, output->realWidth() / output->scale,
+                       output->realHeight() / output->scale};
+        }
+        return monitor.width > 0 && monitor.height > 0;
+    }
+
+    double pixelScale() override {
+        const Output* output = onlyOutput();
+        if (!output) {
+            return 1;
+        }
+        if (output->logicalWidth > 0 && output->realWidth() > 0) {
+            return double(output->realWidth()) / output->logicalWidth;
+        }
+        return output->scale;
     }
 
     std::string lost() override {
@@ -93,33 +153,60 @@ class WaylandLink final : public DisplayLink {
     }
 
   private:
+    const Output* onlyOutput() {
+        queue_.dispatchPending();
+        if (outputs_.size() != 1 || !outputs_.begin()->second.done) {
+            return nullptr;
+        }
+        return &outputs_.begin()->second;
+    }
+
     void addOutput(wl_registry* registry, std::uint32_t name, std::uint32_t version) {
         Output& output = outputs_[name];
         output.proxy = static_cast<wl_output*>(
             wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
         wl_output_add_listener(output.proxy, &outputListener, &output);
+        describeLogically(output);
+    }
+    void describeLogically([[maybe_unused]] Output& output) {
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (logicalOutputs_ && !output.logical) {
+            output.logical = zxdg_output_manager_v1_get_xdg_output(logicalOutputs_, output.proxy);
+            zxdg_output_v1_add_listener(output.logical, &logicalListener, &output);
+        }
+#endif
     }
     void removeOutput(std::uint32_t name) {
         const auto found = outputs_.find(name);
         if (found != outputs_.end()) {
-            wl_output_destroy(found->second.proxy);
+            forget(found->second);
             outputs_.erase(found);
         }
+    }
+    static void forget(Output& output) {
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (output.logical) {
+            zxdg_output_v1_destroy(output.logical);
+        }
+#endif
+        wl_output_destroy(output.proxy);
     }
 
     EventQueue queue_;
     std::map<std::uint32_t, Output> outputs_; // by global name; a map keeps each one in place
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+    zxdg_output_manager_v1* logicalOutputs_ = nullptr;
+#endif
 };
 
 } // namespace
 
 std::unique_ptr<DisplayLink> linkTo(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+    const std::optional<SDL_SysWMinfo> info = nativeHandles(window, SDL_SYSWM_WAYLAND);
+    if (!info) {
         return nullptr;
     }
-    return std::make_unique<WaylandLink>(info.info.wl.display);
+    return std::make_unique<WaylandLink>(info->info.wl.display);
 }
 
 } // namespace standin::sdl::wayland

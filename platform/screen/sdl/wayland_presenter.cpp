@@ -1,20 +1,30 @@
 // Pictures for a window on a Wayland compositor in shared memory: our stretch straight into a
 // wl_shm buffer in the compositor's XRGB8888, which is the picture's own format, attached to
 // SDL's surface for the window. SDL 2.26's wayland driver has no window surface of its own and
-// would draw through OpenGL instead, which on a software OpenGL costs much more.
-#include <SDL_syswm.h>
+// would draw through OpenGL instead, which on a software OpenGL costs much more. On a scaled
+// output the buffers have the output's real pixels, so that the compositor need not scale them:
+// at the scale the compositor prefers for the surface (wp_fractional_scale_v1) or the output's
+// real pixels over its logical ones (xdg-output), with a viewport (wp_viewporter) giving the
+// window its size; without a viewport, at the output's whole scale (wl_surface's buffer scale).
+#include "wayland_presenter.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "raster/stretch.h"
 #include "rect.h"
-#include "wayland_desktop.h"
+#include "native_handles.h"
 #include "wayland_queue.h"
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+#include <fractional-scale-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
+#endif
 
 namespace standin::sdl::wayland {
 namespace {
@@ -22,6 +32,15 @@ namespace {
 // Enough for one buffer on the screen, one the compositor may still be reading and one to draw
 // in; a fourth waits out a slow compositor.
 constexpr std::size_t maxBuffers = 4;
+
+// The fractional scale protocol's unit: a scale of 1 is 120.
+constexpr double fractionalScaleUnit = 120;
+
+// `rect` in a buffer `scale` times as large, each edge rounded to the nearest pixel.
+RECT scaled(const RECT& rect, double scale) {
+    auto at = [scale](LONG edge) { return LONG(std::lround(edge * scale)); };
+    return {at(rect.left), at(rect.top), at(rect.right), at(rect.bottom)};
+}
 
 // One picture's worth of shared memory and the compositor's buffer over it.
 struct Buffer {
@@ -38,32 +57,54 @@ class ShmPresenter final : public WindowPresenter {
     ShmPresenter(SDL_Window* window, wl_display* display, wl_surface* surface)
         : window_(window), surface_(surface),
           queue_(display, [this](wl_registry* registry, std::uint32_t name, const char* interface,
-                                 std::uint32_t) {
-              if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-                  shm_ =
-                      static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
-              }
-          }) {
+                                 std::uint32_t) { bind(registry, name, interface); }) {
         queue_.roundtrip();
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (fractionalScales_) {
+            fractional_ =
+                wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScales_, surface_);
+            wp_fractional_scale_v1_add_listener(fractional_, &fractionalListener, this);
+        }
+#endif
     }
     ~ShmPresenter() override {
         dropBuffers();
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (viewport_) {
+            wp_viewport_destroy(viewport_);
+        }
+        if (viewporter_) {
+            wp_viewporter_destroy(viewporter_);
+        }
+        if (fractional_) {
+            wp_fractional_scale_v1_destroy(fractional_);
+        }
+        if (fractionalScales_) {
+            wp_fractional_scale_manager_v1_destroy(fractionalScales_);
+        }
+#endif
         if (shm_) {
             wl_shm_destroy(shm_);
         }
     }
 
-    bool usable() const { return shm_ != nullptr; }
+    bool usable() const {
+        return shm_ != nullptr;
+    }
 
-    bool present(const PictureView& picture, const RECT& destination,
+    bool present(const PictureView& picture, const RECT& windowDestination,
                  std::string& whyNot) override {
-        int width = fullScreenWidth_, height = fullScreenHeight_;
-        if (width <= 0 || height <= 0) {
-            SDL_GetWindowSize(window_, &width, &height);
+        int windowWidth = knownWidth_, windowHeight = knownHeight_;
+        if (windowWidth <= 0 || windowHeight <= 0) {
+            SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
         }
-        if (width <= 0 || height <= 0) {
+        if (windowWidth <= 0 || windowHeight <= 0) {
             return true;
         }
+        const double scale = bufferScale();
+        const int width = int(std::lround(windowWidth * scale));
+        const int height = int(std::lround(windowHeight * scale));
+        const RECT destination = scaled(windowDestination, scale);
         if (width != width_ || height != height_) {
             dropBuffers();
             width_ = width;
@@ -90,6 +131,7 @@ class ShmPresenter final : public WindowPresenter {
         raster::stretch(picture, target, where, visible);
 
         wl_surface_attach(surface_, buffer->buffer, 0, 0);
+        giveSize(windowWidth, windowHeight, scale);
         if (whole || wholeDamage_) {
             damage(0, 0, width_, height_);
         } else if (!visible.empty()) {
@@ -102,16 +144,19 @@ class ShmPresenter final : public WindowPresenter {
         return true;
     }
 
-    void invalidate() override { wholeDamage_ = true; }
+    void invalidate() override {
+        wholeDamage_ = true;
+    }
 
     // The compositor keeps showing the last buffer committed, whatever covers the window and
     // goes: a repaint is needed only for a new size, which the last picture does not fit.
     void repaint() override {
-        int width = fullScreenWidth_, height = fullScreenHeight_;
+        int width = knownWidth_, height = knownHeight_;
         if (width <= 0 || height <= 0) {
             SDL_GetWindowSize(window_, &width, &height);
         }
-        if (width == width_ && height == height_) {
+        const double scale = bufferScale();
+        if (std::lround(width * scale) == width_ && std::lround(height * scale) == height_) {
             return;
         }
         std::string whyNot; // a failure shows again with the next present, which reports it
@@ -120,13 +165,78 @@ class ShmPresenter final : public WindowPresenter {
 
     // The compositor makes a full-screen window the size of its output, which it has told us,
     // but not SDL.
-    void setFullScreenSize(int width, int height) override {
-        fullScreenWidth_ = width;
-        fullScreenHeight_ = height;
+    void setSize(int width, int height) override {
+        knownWidth_ = width;
+        knownHeight_ = height;
+    }
+
+    void setPixelScale(double scale) override {
+        outputScale_ = scale;
     }
 
   private:
-    static void onRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+    void bind(wl_registry* registry, std::uint32_t name, const char* interface) {
+        if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+            shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+        }
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+            viewporter_ = static_cast<wp_viewporter*>(
+                wl_registry_bind(registry, name, &wp_viewporter_interface, 1));
+        }
+        if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+            fractionalScales_ = static_cast<wp_fractional_scale_manager_v1*>(
+                wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1));
+        }
+#endif
+    }
+
+    // How many of the buffer's pixels across one of the window's is: the real pixels of the
+    // output, as far as the compositor can take them. A fractional scale needs a viewport;
+    // without one the buffer has the output's whole scale, which the compositor shrinks.
+    double bufferScale() const {
+        double scale = preferredScale_ > 0 ? preferredScale_ : outputScale_;
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (viewporter_) {
+            return std::max(scale, 1.0);
+        }
+#endif
+        return std::max(std::ceil(scale - 1e-9), 1.0);
+    }
+
+    // Tells the compositor how large the window is, for a buffer `scale` times as large: through
+    // the viewport, or as the buffer's scale. Either is set again with every buffer, since SDL
+    // sets the buffer's scale too when the window's state changes.
+    void giveSize(int windowWidth, int windowHeight, double scale) {
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+        if (viewporter_ && (viewport_ || scale != 1)) {
+            if (!viewport_) {
+                viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+            }
+            if (windowWidth != viewportWidth_ || windowHeight != viewportHeight_) {
+                wp_viewport_set_destination(viewport_, windowWidth, windowHeight);
+                viewportWidth_ = windowWidth;
+                viewportHeight_ = windowHeight;
+            }
+            wl_surface_set_buffer_scale(surface_, 1);
+            return;
+        }
+#endif
+        (void)windowWidth;
+        (void)windowHeight;
+        wl_surface_set_buffer_scale(surface_, int(scale));
+    }
+
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+    static void onPreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+        static_cast<ShmPresenter*>(data)->preferredScale_ = scale / fractionalScaleUnit;
+    }
+    static constexpr wp_fractional_scale_v1_listener fractionalListener{onPreferredScale};
+#endif
+
+    static void onRelease(void* data, wl_buffer*) {
+        static_cast<Buffer*>(data)->busy = false;
+    }
     static constexpr wl_buffer_listener bufferListener{onRelease};
 
     void damage(int x, int y, int width, int height) {
@@ -193,9 +303,19 @@ class ShmPresenter final : public WindowPresenter {
     std::vector<std::unique_ptr<Buffer>> buffers_;
     int width_ = 0;
     int height_ = 0;
-    int fullScreenWidth_ = 0;
-    int fullScreenHeight_ = 0;
+    int knownWidth_ = 0;
+    int knownHeight_ = 0;
     bool wholeDamage_ = false;
+    double outputScale_ = 1;    // the display link's, for the window's output
+    double preferredScale_ = 0; // the compositor's for the surface, where it tells
+#ifdef STANDIN_SDL_WAYLAND_SCALING
+    wp_viewporter* viewporter_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    int viewportWidth_ = 0;
+    int viewportHeight_ = 0;
+    wp_fractional_scale_manager_v1* fractionalScales_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+#endif
 };
 
 } // namespace
@@ -221,15 +341,14 @@ bool compositorTakesSharedMemory(std::string& whyNot) {
     return offered;
 }
 
-std::unique_ptr<WindowPresenter> makeShmPresenter(SDL_Window* window, std::string& whyNot) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND) {
+std::unique_ptr<WindowPresenter> makePresenter(SDL_Window* window, std::string& whyNot) {
+    const std::optional<SDL_SysWMinfo> info = nativeHandles(window, SDL_SYSWM_WAYLAND);
+    if (!info) {
         whyNot = "the window is not on a Wayland compositor";
         return nullptr;
     }
     auto presenter =
-        std::make_unique<ShmPresenter>(window, info.info.wl.display, info.info.wl.surface);
+        std::make_unique<ShmPresenter>(window, info->info.wl.display, info->info.wl.surface);
     if (!presenter->usable()) {
         whyNot = "the Wayland compositor offers no shared memory (wl_shm) for pictures";
         return nullptr;

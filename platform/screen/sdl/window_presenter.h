@@ -30,9 +30,14 @@ class WindowPresenter {
     // was uncovered while the program does not present. After a change of the window's size
     // the window may show black instead until the next present.
     virtual void repaint() = 0;
-    // The size of the screen the window covers in full screen, or 0 by 0 when it does not.
-    // SDL's own idea of it may be stale (SDL 2.26 on Wayland keeps the output's first mode).
-    virtual void setFullScreenSize(int /*width*/, int /*height*/) {}
+    // The size of the window's client area as the display has it, where SDL's own idea of it
+    // may be stale (SDL 2.26 keeps the output's first mode for a full-screen window on Wayland,
+    // and on X11 the size it asked for when a window manager keeps the window at another one
+    // without a word); 0 by 0 to go by SDL's.
+    virtual void setSize(int /*width*/, int /*height*/) {}
+    // How many of the display's real pixels across one of the window's is, as the display link
+    // has it for the window's output: the presenter's buffers are made at the real pixels.
+    virtual void setPixelScale(double /*scale*/) {}
 };
 
 // Makes the presenter for `window`, following `path`; `gpuMayRender` says whether the machine

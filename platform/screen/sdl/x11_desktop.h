@@ -1,7 +1,9 @@
 // The X11 display beneath SDL's x11 driver, asked through Xlib.
 #pragma once
 
-#include "desktop.h"
+#include <memory>
+
+#include "display_link.h"
 
 namespace standin::sdl::x11 {
 

@@ -25,6 +25,11 @@ class ForwardingScreen : public Screen {
     void messageBox(const std::string& caption, const std::string& text, unsigned type) override {
         inner_.messageBox(caption, text, type);
     }
+    bool openMessageBox(const std::string& caption, const std::string& text,
+                        unsigned type) override {
+        return inner_.openMessageBox(caption, text, type);
+    }
+    void closeMessageBox() override { inner_.closeMessageBox(); }
     bool pollEvent(InputEvent& event) override { return inner_.pollEvent(event); }
     void waitEvent() override { inner_.waitEvent(); }
     std::uint32_t ticks() override { return inner_.ticks(); }

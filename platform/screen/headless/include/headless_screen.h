@@ -46,6 +46,9 @@ class HeadlessScreen : public Screen {
     void present(std::uintptr_t window, const PictureView& picture,
                  const RECT& destination) override;
     void messageBox(const std::string& caption, const std::string& text, unsigned type) override;
+    bool openMessageBox(const std::string& caption, const std::string& text,
+                        unsigned type) override;
+    void closeMessageBox() override;
     bool pollEvent(InputEvent& event) override;
     void waitEvent() override;
     std::uint32_t ticks() override;
@@ -85,6 +88,7 @@ class HeadlessScreen : public Screen {
 
     void keep(std::uintptr_t window, const PictureView& picture, const RECT& destination);
     void takeSample();
+    bool takeScriptedEvent(InputEvent& event);
     void applyDueClockJumps();
     TrackedWindow* findTracked(std::uintptr_t id);
     [[noreturn]] void stop(int exitCode, const std::string& reason);
@@ -104,6 +108,7 @@ class HeadlessScreen : public Screen {
     testing::PresentHook presentHook_;
     bool inPresentHook_ = false;
     std::vector<testing::MessageBoxRecord> messageBoxes_;
+    std::vector<std::size_t> boxesUp_; // indexes into messageBoxes_, innermost last
     int cooperativeLevelTests_ = 0;
     bool cursorVisible_ = true;
     std::optional<wm::WindowManager> manager_; // when the configuration asks for one

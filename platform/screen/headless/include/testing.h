@@ -20,6 +20,10 @@ struct HeadlessConfig {
     std::uint32_t startTick = 100000;
     // How far the virtual clock moves on every GetTickCount read.
     std::uint32_t tickStep = 1;
+    // The system timer's period in microseconds, 0 for none: GetTickCount then gives the
+    // millisecond of the last timer tick, as on Windows, whose timer ticks every 15625 by
+    // default.
+    std::uint32_t timerPeriodMicroseconds = 0;
     // The calls that fail (platform/faults.h).
     FaultSet faults;
     // The faults take effect once this many presents have been made (0: from the start),
@@ -35,6 +39,9 @@ struct HeadlessConfig {
     // Every this many presents (0: never) the record takes a sample of the process's resident
     // memory and the live Direct3D objects.
     int sampleEvery = 0;
+    // The user answers each message box as soon as it is up; without it a box stays up until
+    // the script answers it (answerMessageBox), so that input can arrive while it is up.
+    bool userAnswersBoxes = true;
     // The screen is its own window manager, with the policy the terminal and the web page follow
     // (a covering window covers a resized screen again, other windows are centred on it).
     // Without it the screen leaves every window where the window system put it.
@@ -59,6 +66,8 @@ void minimizeWindow(int frame);
 void restoreWindow(int frame);
 void resizeClient(int frame, const RECT& clientOnScreen);
 void resizeScreen(int frame, int width, int height);
+// The user answers the message box that is up (nothing happens when none is).
+void answerMessageBox(int frame);
 // A slow frame: the virtual clock jumps ahead by `milliseconds` once `frame` presents are made.
 void advanceClock(int frame, std::uint32_t milliseconds);
 
@@ -69,6 +78,8 @@ struct MessageBoxRecord {
     std::string text;
     unsigned type = 0;
     int frame = 0; // presents made before the box was shown
+    // The user dismissed it; false when the program's quit request ended it first.
+    bool answered = true;
 };
 
 struct PresentRecord {
@@ -115,6 +126,11 @@ std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent);
 // such as posting messages as another program would, or checking the picture. Null removes it.
 using PresentHook = std::function<void(const PresentRecord& present, int frame)>;
 void onPresent(PresentHook hook);
+// Called with every message the window system hands to a window procedure or, through
+// DefWindowProcA, to the default procedure, as a message spy sees them; null removes it.
+using win32::Delivery;
+using win32::MessageWatch;
+void watchMessages(MessageWatch watch);
 // Adds a line to the record's notes, so that code running beside the program in an isolated
 // run can hand what it found back to the test.
 void note(const std::string& line);

@@ -44,6 +44,7 @@ enum class InputKind {
     Restore,       // the user restores `window`
     Resize,        // the user gives `window` the client rectangle `rect` (screen coordinates)
     ScreenResized, // the screen's resolution is now `width` by `height`
+    BoxDismissed,  // the user dismissed the message box that openMessageBox left up
 };
 
 struct InputEvent {
@@ -79,6 +80,15 @@ class Screen {
 
     // A modal box with one OK button; returns when the user has dismissed it.
     virtual void messageBox(const std::string& caption, const std::string& text, unsigned type) = 0;
+    // The same box, left up while the window system runs its modal loop as Windows does: true
+    // when the box is up, and stays up until a BoxDismissed event reports the user's answer or
+    // closeMessageBox takes it away because a quit request ended the loop first. The default,
+    // false, says that this screen has no such boxes: the window system then calls messageBox.
+    virtual bool openMessageBox(const std::string& /*caption*/, const std::string& /*text*/,
+                                unsigned /*type*/) {
+        return false;
+    }
+    virtual void closeMessageBox() {}
 
     // Takes the next input event, if there is one.
     virtual bool pollEvent(InputEvent& event) = 0;

@@ -1,10 +1,11 @@
 // What the window system holds, as the test controls read it: every window ever made (dead ones
-// included), the order of siblings and the cursor's show counter.
+// included), the order of siblings, the cursor's show counter, and the messages it hands on.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,12 @@ std::vector<WindowRecord> allWindows();
 std::vector<std::uintptr_t> siblingsTopFirst(std::uintptr_t parent);
 // ShowCursor's counter; the cursor shows while it is >= 0.
 int cursorCount();
+
+// Where the window system hands a message: to a window's procedure (sent, dispatched or sent by
+// an accelerator), or, by DefWindowProcA, to the default procedure.
+enum class Delivery { Procedure, DefaultProcedure };
+using MessageWatch = std::function<void(Delivery, HWND, UINT, WPARAM, LPARAM)>;
+// Called with every message handed on so, as a message spy sees it on Windows; null removes it.
+void watchMessages(MessageWatch watch);
 
 } // namespace standin::win32
