@@ -131,13 +131,20 @@ else()
       COMMENT "Drawing the icons"
       VERBATIM)
     list(APPEND packaging_files ${icons})
-    # The same icon on the window itself, where a screen shows one (platform/main.cpp).
+    # The same icon on the window itself, where a screen shows one (platform/main.cpp). It is
+    # drawn apart, into a folder of its own: the demo and the packaging files are built side by
+    # side, and a command whose outputs both depended on would run in both at once.
     set(window_icon ${packaging_dir}/window_icon.cpp)
+    set(window_icon_dir ${packaging_dir}/window-icon)
     add_custom_command(OUTPUT ${window_icon}
-      COMMAND ${CMAKE_COMMAND} -DICON=${icon_dir}/48x48/apps/${DEMO_PACKAGE_NAME}.png
+      COMMAND ${CMAKE_COMMAND} -DRENDER_FRAME=$<TARGET_FILE:render-frame>
+        -DIMAGEMAGICK=${DEMO_IMAGEMAGICK} -DCLOCK=5015000 -DSIZES=48
+        -DNAME=${DEMO_PACKAGE_NAME} -DOUTPUT_DIR=${window_icon_dir}
+        -P ${PROJECT_SOURCE_DIR}/packaging/make-icons.cmake
+      COMMAND ${CMAKE_COMMAND} -DICON=${window_icon_dir}/48x48/apps/${DEMO_PACKAGE_NAME}.png
         -DIMAGEMAGICK=${DEMO_IMAGEMAGICK} -DOUTPUT=${window_icon}
         -P ${PROJECT_SOURCE_DIR}/packaging/embed-icon.cmake
-      DEPENDS ${icon_dir}/48x48/apps/${DEMO_PACKAGE_NAME}.png
+      DEPENDS render-frame ${PROJECT_SOURCE_DIR}/packaging/make-icons.cmake
         ${PROJECT_SOURCE_DIR}/packaging/embed-icon.cmake
       COMMENT "Putting the icon into the demo"
       VERBATIM)

@@ -1,7 +1,7 @@
-// The demo in Debian's Chromium and Firefox ESR, each in real windows on a virtual X server with a
-// window manager, served from build-web/ by a plain static server: the window on the page's
-// desktop, its pictures, full screen, resizes, small and touch screens, its keys, focus and end,
-// and bad input and faults.
+// The demo in Debian's Chromium, Firefox ESR and WebKitGTK, each in real windows on a virtual X
+// server with a window manager, served from build-web/ by a plain static server: the desktop on
+// monitors of each shape, the window on it, its pictures, full screen, resizes, small and touch
+// screens, its keys, focus, waiting and end, and bad input and faults.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
@@ -11,10 +11,20 @@ import {pathToFileURL} from 'node:url';
 import {after, before, describe, test} from 'node:test';
 
 import {
-  afterRendering, browsers, click, openDemo, pauseShown, readWindow, renderFrame, startBrowser, title,
-  waitFor, waitForEnd, waitForForm, waitForPresents, waitUntilAsleep, webFolder,
+  afterRendering, browsers, click, clickIntoPage, openDemo, pageErrors, pauseShown, readWindow, renderFrame,
+  screenSize, startBrowser, testedBrowsers, title, waitFor, waitForEnd, waitForForm, waitForPresents,
+  waitUntilAsleep, webFolder, xCommand,
 } from './harness.js';
 import {serve} from './static_server.js';
+
+// The window-manager scenarios every screen passes: [{name, steps}], from the table the C++
+// suite reads too.
+const windowManagerScenarios = readFileSync(
+    new URL('../window_manager/scenarios.txt', import.meta.url), 'utf8')
+    .split('\n').filter((line) => line.trim() && !line.startsWith('#')).map((line) => {
+      const [name, steps] = line.split(':');
+      return {name: name.trim(), steps: steps.trim().split(/\s+/)};
+    });
 
 // The n-th present shows the frame for this clock (the first is drawn on a new device).
 const clockOfPresent = (n) => 5000000 + 15000 * (n - 1);
@@ -32,20 +42,22 @@ function referenceFrame(clock, first = false) {
   }
 }
 
-// A function in `page` that decodes a PNG given in base64: its size, its pixels (RGBA) and a 2D
-// context that holds it; a handle to pass to page.evaluate, for the checks that run there.
-function pngDecoder(page) {
-  return page.evaluateHandle(() => async (data) => {
-    const image = new Image();
-    image.src = `data:image/png;base64,${data}`;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    return {width: image.width, height: image.height,
-            data: context.getImageData(0, 0, image.width, image.height).data, context};
+// Gives `page` window.decodePng, which decodes a PNG given in base64: its size, its pixels (RGBA)
+// and a 2D context that holds it, for the checks that run in the page.
+function installPngDecoder(page) {
+  return page.evaluate(() => {
+    window.decodePng = async (data) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return {width: image.width, height: image.height,
+              data: context.getImageData(0, 0, image.width, image.height).data, context};
+    };
   });
 }
 
@@ -54,9 +66,11 @@ function pngDecoder(page) {
 // reference's pixel under it, or of one beside it where the stretch rounds a boundary the other
 // way: never a blend, never a distortion.
 async function compareShown(page, reference) {
+  await afterRendering(page); // the last picture presented is on the canvas
   const shot = await page.screenshot({encoding: 'base64'});
-  const decode = await pngDecoder(page);
-  const result = await page.evaluate(async (decode, [png, referencePng]) => {
+  await installPngDecoder(page);
+  const result = await page.evaluate(async (png, referencePng) => {
+    const decode = window.decodePng;
     const picture = document.querySelector('canvas.demo-picture');
     const screenImage = await decode(png);
     const scale = screenImage.width / innerWidth; // screenshot pixels per CSS pixel
@@ -93,8 +107,7 @@ async function compareShown(page, reference) {
       }
     }
     return {size: [width, height], scale, blended, cell: (width / 320) * (height / 200)};
-  }, decode, [shot, reference]);
-  await decode.dispose();
+  }, shot, reference);
   return result;
 }
 
@@ -113,6 +126,7 @@ async function readReach(page) {
       windowInside: inside(window),
       closeInside: inside(c),
       closeTakes: corners.map(([dx, dy]) => close.contains(document.elementFromPoint(x + dx, y + dy))),
+      closeSize: c.width >= 24 && c.height >= 24 ? 'at least 24x24' : `${c.width}x${c.height}`,
     };
   });
 }
@@ -126,7 +140,8 @@ async function readKeys(page) {
     const b = bar.getBoundingClientRect();
     const buttons = [...bar.querySelectorAll('button')].map((button) => {
       const r = button.getBoundingClientRect();
-      return {name: button.getAttribute('aria-label'), width: r.width, height: r.height};
+      return {name: button.getAttribute('aria-label'), text: button.innerText.replace(/\s+/g, ' '),
+              width: r.width, height: r.height};
     });
     return {
       shown: style.display !== 'none' && Number(style.opacity) === 1,
@@ -135,6 +150,25 @@ async function readKeys(page) {
           b.left < picture.right && b.right > picture.left,
       buttons,
     };
+  });
+}
+
+const altEnter = async (page) => {
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+};
+
+// The note the page shows while the program waits for its focus.
+async function readNote(page) {
+  return page.evaluate(() => {
+    const note = document.querySelector('.demo-note');
+    const r = note.getBoundingClientRect();
+    const c = document.querySelector('.demo-client').getBoundingClientRect();
+    return {shown: getComputedStyle(note).display !== 'none',
+            text: note.innerText.replace(/\s+/g, ' ').trim(),
+            overPicture: r.left >= c.left && r.right <= c.right && r.top >= c.top &&
+                r.bottom <= c.bottom};
   });
 }
 
@@ -151,7 +185,7 @@ const countFullScreenChanges = () => {
   });
 };
 
-for (const browserName of Object.keys(browsers)) {
+for (const browserName of testedBrowsers) {
   describe(browserName, () => {
     let session;
     before(async () => {
@@ -166,52 +200,118 @@ for (const browserName of Object.keys(browsers)) {
       const demo = await openDemo(session, viewport, options);
       try {
         await body(demo.page, demo);
-        assert.deepEqual(demo.errors.map(String), [], 'errors in the page');
+        assert.deepEqual(await pageErrors(demo), [], 'errors in the page');
       } finally {
         await demo.context.close();
       }
     }
 
     describe('the window on the page', () => {
-      // The desktop is the viewport's size here. The client area is 640x480 on a tall screen
-      // (4:3, 5:4) and 640x400 otherwise; on a tall screen the picture leaves a band of a
-      // twelfth of the client height at the top and bottom.
-      const screens = [
-        {name: '16:10', width: 1280, height: 800, client: [640, 400], band: 0},
-        {name: '16:9', width: 1920, height: 1080, client: [640, 400], band: 0},
-        {name: '4:3', width: 1024, height: 768, client: [640, 480], band: 40},
-        {name: '5:4', width: 1280, height: 1024, client: [640, 480], band: 40},
+      // Each monitor a browser of its own on an X screen of that size (the first the session's
+      // own). The desktop is the monitor; the client area is 640x480 on a tall screen (4:3) and
+      // 640x400 otherwise, and on a tall screen the picture leaves a band of a twelfth of the
+      // client height at the top and bottom, in the framed window and in full screen alike.
+      const monitors = [
+        {name: '16:10', screen: screenSize, tall: false},
+        {name: '16:9', screen: {width: 1920, height: 1080}, tall: false},
+        {name: '4:3', screen: {width: 1024, height: 768}, tall: true},
       ];
-      for (const screen of screens) {
-        test(`a ${screen.name} viewport: the title, the client area, centred, and the picture`,
-             async () => {
-          await withDemo({width: screen.width, height: screen.height}, {}, async (page) => {
-            const w = await readWindow(page);
-            assert.equal(w.count, 1);
-            assert.equal(w.form, 'framed');
-            assert.deepEqual(w.desktopSize, [screen.width, screen.height]);
-            assert.ok(w.shown && w.titleShown && w.close);
-            assert.equal(w.titleText, title);
-            assert.deepEqual([w.client.width, w.client.height], screen.client);
-            assert.equal(w.outer.left, (screen.width - w.outer.width) >> 1);
-            assert.equal(w.outer.top, (screen.height - w.outer.height) >> 1);
-            // The frame surrounds the client area, with the title bar above it.
-            assert.ok(w.client.left > w.outer.left && w.client.top > w.outer.top + 10);
-            assert.equal(w.clientBackground, 'rgb(0, 0, 0)');
-            assert.deepEqual(w.pictureSize, [320, 200]);
-            assert.equal(w.imageRendering, 'pixelated');
-            assert.deepEqual(w.picture, {
-              left: w.client.left,
-              top: w.client.top + screen.band,
-              width: screen.client[0],
-              height: screen.client[1] - 2 * screen.band,
-            });
-          });
+      for (const monitor of monitors) {
+        test(`a ${monitor.name} monitor: the desktop is the monitor, the window is centred on ` +
+             'it with its title and picture, and in full screen the covering window is exactly ' +
+             'the monitor', async () => {
+          const own = monitor.screen === screenSize ? null : await startBrowser(browserName, {
+            screen: monitor.screen,
+            window: {width: monitor.screen.width - 100, height: monitor.screen.height - 100}});
+          try {
+            await checkMonitor(own ?? session, monitor);
+          } finally {
+            await own?.close();
+          }
         });
       }
 
+      async function checkMonitor(on, {screen, tall}) {
+        const client = [640, tall ? 480 : 400];
+        const demo = await openDemo(on, null);
+        try {
+          const {page} = demo;
+          const w = await readWindow(page);
+          assert.deepEqual(w.desktopSize, [screen.width, screen.height]);
+          assert.equal(w.count, 1);
+          assert.equal(w.form, 'framed');
+          assert.ok(w.shown && w.titleShown && w.close);
+          assert.equal(w.titleText, title);
+          assert.ok(w.titleFontSize >= 11, `title text ${w.titleFontSize} px`);
+          // The page says what the keys do.
+          assert.equal(await page.evaluate(() => document.querySelector('.demo-hint').textContent),
+                       'Alt+Enter: full screen \u00b7 Esc: end the demo');
+          // The window system's rectangles: the client area asked for, the window centred.
+          const [left, top, right, bottom] = w.outerRect;
+          assert.deepEqual([w.clientRect[2] - w.clientRect[0], w.clientRect[3] - w.clientRect[1]],
+                           client);
+          assert.equal(left, (screen.width - (right - left)) >> 1);
+          assert.equal(top, (screen.height - (bottom - top)) >> 1);
+          // As shown: the desktop at one scale, the client area where the window system has it,
+          // black, and the picture in it with the bands of a tall screen.
+          const scale = w.desktop.width / screen.width;
+          assert.ok(Math.abs(w.desktop.height / screen.height - scale) < 0.005, JSON.stringify(w));
+          const shown = (rect) => ({
+            left: w.desktop.left + rect[0] * scale, top: w.desktop.top + rect[1] * scale,
+            width: (rect[2] - rect[0]) * scale, height: (rect[3] - rect[1]) * scale});
+          assert.ok(near(w.client, shown(w.clientRect)), JSON.stringify(w));
+          assert.equal(w.clientBackground, 'rgb(0, 0, 0)');
+          assert.deepEqual(w.pictureSize, [320, 200]);
+          assert.equal(w.imageRendering, 'pixelated');
+          const band = tall ? client[1] / 12 : 0;
+          const [cl, ct, cr, cb] = w.clientRect;
+          assert.ok(near(w.picture, shown([cl, ct + band, cr, cb - band])), JSON.stringify(w));
+
+          await altEnter(page);
+          await waitForForm(page, 'covers-screen');
+          await waitFor(page, () => !!document.fullscreenElement && innerHeight === screen.height,
+                        undefined, () => readWindow(page).then(JSON.stringify));
+          await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+          await afterRendering(page);
+          const full = await readWindow(page);
+          const whole = {left: 0, top: 0, width: screen.width, height: screen.height};
+          assert.deepEqual(full.viewport, [screen.width, screen.height]);
+          assert.deepEqual(full.clientRect, [0, 0, screen.width, screen.height]);
+          // The desktop is the screen, with no band of the page's: the program's own bands on
+          // a tall screen, none elsewhere.
+          assert.ok(near(full.desktop, whole), JSON.stringify(full));
+          assert.ok(near(full.client, whole), JSON.stringify(full));
+          const fullBand = tall ? Math.trunc(screen.height / 12) : 0;
+          assert.ok(near(full.picture, {left: 0, top: fullBand, width: screen.width,
+                                        height: screen.height - 2 * fullBand}),
+                    JSON.stringify(full));
+          // To the screen's last row: the picture's bottom is green, and nothing black is left
+          // below it where the monitor is not tall.
+          if (!tall) {
+            const shot = await page.screenshot({encoding: 'base64'});
+            await installPngDecoder(page);
+            const blackInLastRow = await page.evaluate(async (png) => {
+              const image = await window.decodePng(png);
+              const row = image.context.getImageData(0, image.height - 1, image.width, 1).data;
+              let black = 0;
+              for (let i = 0; i < row.length; i += 4) {
+                black += row[i] + row[i + 1] + row[i + 2] === 0;
+              }
+              return black;
+            }, shot);
+            assert.equal(blackInLastRow, 0);
+          }
+          await altEnter(page);
+          await waitFor(page, () => !document.fullscreenElement);
+          assert.deepEqual(await pageErrors(demo), [], 'errors in the page');
+        } finally {
+          await demo.context.close();
+        }
+      }
+
       // Phones upright and on their side, a tablet, small desktop windows: the desktop is never
-      // smaller than the framed window needs, and is shown whole, scaled down.
+      // smaller than the framed window needs, and is shown whole, scaled down, the title
+      // readable and the close button a finger's size.
       const small = [
         {name: 'a phone upright', width: 390, height: 844, isMobile: true, hasTouch: true,
          deviceScaleFactor: 3},
@@ -220,20 +320,30 @@ for (const browserName of Object.keys(browsers)) {
         {name: 'a tablet', width: 820, height: 1180, isMobile: true, hasTouch: true,
          deviceScaleFactor: 2},
         {name: 'a 500x400 window', width: 500, height: 400},
-        {name: 'a 320x480 window', width: 320, height: 480},
+        {name: 'a 320x480 window', width: 320, height: 480, narrow: true},
         {name: 'a 640x480 window', width: 640, height: 480},
       ];
-      for (const {name, ...viewport} of small) {
-        test(`${name}: the whole window is shown, undistorted, its close button in reach`,
-             async () => {
+      for (const {name, narrow, ...viewport} of small) {
+        // WebDriver emulates no device, and MiniBrowser's window is never as narrow as a phone.
+        const skip = !browsers[browserName].emulates && (viewport.isMobile || narrow) &&
+            'WebKit\'s driver emulates no device and its window is never this narrow';
+        test(`${name}: the whole window is shown, undistorted, its title readable and its ` +
+             'close button in reach', {skip}, async () => {
           await withDemo(viewport, {}, async (page) => {
             const w = await readWindow(page);
             assert.deepEqual(w.viewport, [viewport.width, viewport.height]);
             assert.ok(w.desktopSize[0] >= 720 && w.desktopSize[1] >= 460,
                       `desktop ${w.desktopSize}`);
+            // A monitor upright has a desktop of the picture's shape, as wide as the monitor.
+            if (w.screen[1] > w.screen[0]) {
+              const width = Math.max(w.screen[0], 736);
+              assert.deepEqual(w.desktopSize, [width, Math.round(width / 1.6)]);
+            }
             const reach = await readReach(page);
             assert.deepEqual(reach, {windowInside: true, closeInside: true,
-                                     closeTakes: [true, true, true, true]}, JSON.stringify(w));
+                                     closeTakes: [true, true, true, true],
+                                     closeSize: 'at least 24x24'}, JSON.stringify(w));
+            assert.ok(w.titleFontSize >= 11, `title text ${w.titleFontSize} px`);
             // The desktop is shown at one scale both ways, so the picture keeps its 16:10.
             const scale = w.desktop.width / w.desktopSize[0];
             assert.ok(Math.abs(w.desktop.height / w.desktopSize[1] - scale) < 0.01);
@@ -256,14 +366,13 @@ for (const browserName of Object.keys(browsers)) {
            async () => {
         const expected = Object.fromEntries(frames.map((frame) => [
           frame.present, referenceFrame(clockOfPresent(frame.present), frame.first)]));
-        // The page keeps a copy of the canvas right after each of the presents asked for.
+        // The page keeps a copy of each of the pictures asked for as it is presented.
         const keep = (wanted) => {
           window.kept = {};
           addEventListener('demo-present', (event) => {
-            const {count, canvas} = event.detail;
+            const {count, picture} = event.detail;
             if (wanted.includes(count)) {
-              window.kept[count] = Array.from(
-                  canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+              window.kept[count] = Array.from(picture.data);
             }
           });
         };
@@ -271,10 +380,10 @@ for (const browserName of Object.keys(browsers)) {
         await withDemo({width: 1280, height: 800},
                        {before: keep, beforeArgument: wanted, presents: Math.max(...wanted)},
                        async (page) => {
-          const decode = await pngDecoder(page);
+          await installPngDecoder(page);
           for (const frame of frames) {
-            const differences = await page.evaluate(async (decode, [png, present]) => {
-              const image = await decode(png);
+            const differences = await page.evaluate(async (png, present) => {
+              const image = await window.decodePng(png);
               const want = image.data;
               const got = window.kept[present];
               let far = 0, largest = 0;
@@ -288,7 +397,7 @@ for (const browserName of Object.keys(browsers)) {
               }
               return {size: [image.width, image.height], length: got && got.length, far,
                       largest};
-            }, decode, [expected[frame.present], frame.present]);
+            }, expected[frame.present], frame.present);
             assert.deepEqual(differences.size, [320, 200]);
             assert.equal(differences.length, 320 * 200 * 4, `present ${frame.present} was kept`);
             // The same rasterizer on both sides: only a rounding in the sine and cosine of the
@@ -299,14 +408,72 @@ for (const browserName of Object.keys(browsers)) {
         });
       });
 
+      // What kept WebKit's page from crashing and growing: a picture reaches the shown canvas at
+      // most once a rendering of the page, drawn from a canvas that is never shown.
+      test('the pictures reach the canvas once a rendering at most, drawn from a canvas that ' +
+           'is never shown', async () => {
+        const watchDrawing = () => {
+          window.drawing = {renderings: 0, shownPuts: 0, shownDraws: 0, drawsThisRendering: 0,
+                            most: 0};
+          const shown = (context) => context.canvas.isConnected;
+          const count = (name, key) => {
+            const original = CanvasRenderingContext2D.prototype[name];
+            CanvasRenderingContext2D.prototype[name] = function(...args) {
+              if (shown(this)) {
+                window.drawing[key]++;
+                if (key === 'shownDraws') {
+                  window.drawing.most = Math.max(window.drawing.most,
+                                                 ++window.drawing.drawsThisRendering);
+                }
+              }
+              return original.apply(this, args);
+            };
+          };
+          count('putImageData', 'shownPuts');
+          count('drawImage', 'shownDraws');
+          const rendering = () => {
+            window.drawing.renderings++;
+            window.drawing.drawsThisRendering = 0;
+            requestAnimationFrame(rendering);
+          };
+          requestAnimationFrame(rendering);
+        };
+        await withDemo({width: 1280, height: 800}, {before: watchDrawing, presents: 100},
+                       async (page) => {
+          const drawing = await page.evaluate(() => window.drawing);
+          assert.equal(drawing.shownPuts, 0, JSON.stringify(drawing));
+          assert.ok(drawing.shownDraws > 0 && drawing.most === 1, JSON.stringify(drawing));
+        });
+      });
+
+      test('reloads and restarts keep the page running', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          for (let load = 0; load < 5; load++) {
+            await page.reload();
+            await waitForPresents(page, 20);
+          }
+          for (let run = 2; run <= 4; run++) {
+            await page.keyboard.press('Escape');
+            await waitForEnd(page);
+            await click(page, '#restart');
+            await waitForPresents(page, 20);
+            assert.equal(await page.evaluate(() => demo.runs), run);
+          }
+        });
+      });
+
       for (const scale of [1.25, 1.5, 2]) {
+        const skip = !browsers[browserName].emulates && 'WebKit\'s driver emulates no device';
         test(`at a device pixel ratio of ${scale} each of the picture's pixels stays a sharp ` +
-             'block', async () => {
+             'block', {skip}, async () => {
           await withDemo({width: 1280, height: 800, deviceScaleFactor: scale}, {},
                          async (page) => {
             await pauseShown(page);
             const result = await compareShown(page, null);
-            assert.deepEqual(result.size, [640 * scale, 400 * scale], JSON.stringify(result));
+            // The 640x400 picture on a desktop shown at 1280/1600 of its size, in device pixels.
+            const [width, height] = [512 * scale, 320 * scale];
+            assert.ok(Math.abs(result.size[0] - width) <= 1 &&
+                      Math.abs(result.size[1] - height) <= 1, JSON.stringify(result));
             assert.equal(result.blended, 0);
           });
         });
@@ -317,20 +484,18 @@ for (const browserName of Object.keys(browsers)) {
         await withDemo({width: 1280, height: 800}, {before: countFullScreenChanges},
                        async (page) => {
           const first = await readWindow(page);
-          // Smaller and taller, then larger and wider than the desktop chosen at the start.
-          for (const size of [{width: 1024, height: 768}, {width: 1600, height: 900},
+          const [desktopWidth, desktopHeight] = first.desktopSize;
+          // Smaller and taller, then larger and wider than the viewport at the start.
+          for (const size of [{width: 1024, height: 768}, {width: 1400, height: 800},
                               {width: 700, height: 900}]) {
             await page.setViewport(size);
-            await waitFor(page, (width) => document.querySelector('.demo-desktop')
-                              .getBoundingClientRect().width !== width, first.desktop.width,
-                          () => readWindow(page).then(JSON.stringify));
-            const scale = Math.min(size.width / 1280, size.height / 800);
-            await waitFor(page, (s) => Math.abs(document.querySelector('.demo-desktop')
-                              .getBoundingClientRect().width - 1280 * s) < 0.5, scale,
+            const scale = Math.min(size.width / desktopWidth, size.height / desktopHeight);
+            await waitFor(page, (want) => Math.abs(document.querySelector('.demo-desktop')
+                              .getBoundingClientRect().width - want) < 0.5, desktopWidth * scale,
                           () => readWindow(page).then(JSON.stringify));
             await pauseShown(page);
             const w = await readWindow(page);
-            assert.deepEqual(w.desktopSize, [1280, 800]);
+            assert.deepEqual(w.desktopSize, first.desktopSize);
             assert.equal(w.form, 'framed');
             assert.deepEqual(w.pictureSize, [320, 200]);
             const presents = await page.evaluate(() => demo.presents);
@@ -373,14 +538,8 @@ for (const browserName of Object.keys(browsers)) {
           assert.equal(full.form, 'covers-screen');
           assert.deepEqual(full.windowOnScreen, full.screen);
           assert.deepEqual(full.desktopSize, framed.desktopSize);
-          // The desktop fills the screen one way and is centred the other; the window covers it.
-          const [width, height] = full.viewport;
-          const scale = Math.min(width / full.desktopSize[0], height / full.desktopSize[1]);
-          const expected = {
-            left: (width - full.desktopSize[0] * scale) / 2,
-            top: (height - full.desktopSize[1] * scale) / 2,
-            width: full.desktopSize[0] * scale, height: full.desktopSize[1] * scale};
-          // Within a pixel: the desktop's corner and the window's edges lie on device pixels.
+          // The desktop is the monitor: it fills the screen, and the window covers it.
+          const expected = {left: 0, top: 0, width: full.screen[0], height: full.screen[1]};
           assert.ok(near(full.desktop, expected), JSON.stringify({full, expected}));
           assert.ok(near(full.client, full.desktop), JSON.stringify(full));
           assert.equal(full.titleShown, false);
@@ -440,7 +599,8 @@ for (const browserName of Object.keys(browsers)) {
       // What Escape does in full screen differs: where the page can keep it (Keyboard Lock), it
       // ends the demo; elsewhere the browser takes it to leave full screen, and the next one
       // ends the demo.
-      const escapeInFullScreen = {chromium: 'ends the demo', firefox: 'leaves full screen'};
+      const escapeInFullScreen = {chromium: 'ends the demo', firefox: 'leaves full screen',
+                                  webkit: 'leaves full screen'};
       test(`Escape in full screen ${escapeInFullScreen[browserName]}`, async () => {
         await withDemo(null, {}, async (page) => {
           await page.keyboard.down('Alt');
@@ -462,7 +622,54 @@ for (const browserName of Object.keys(browsers)) {
       });
     });
 
-    describe('touch', () => {
+    // The window-manager scenarios every screen passes (tests/window_manager/scenarios.txt), on
+    // the page: what the window system told the screen of the program's main window after each
+    // step. The page's desktop keeps its size for the program's life, and nothing outside the
+    // page moves a window on it: scenarios with those steps are not the page's.
+    describe('the window-manager scenarios', () => {
+      const cannot = {resize: 'the page\'s desktop keeps its size',
+                      'resize-back': 'the page\'s desktop keeps its size',
+                      move: 'nothing outside the page moves its windows'};
+      for (const {name, steps} of windowManagerScenarios) {
+        const step = steps.find((s) => cannot[s]);
+        test(`${name}: ${steps.join(', ')}`, {skip: step && `${step}: ${cannot[step]}`},
+             async () => {
+          await withDemo(null, {presents: 0}, async (page) => {
+            let framedAt = null;
+            for (const [at, step] of steps.entries()) {
+              const seen = `step ${at + 1} (${step}) of ${steps.join(', ')}`;
+              if (step !== 'open') {
+                await altEnter(page);
+              }
+              const form = step === 'cover' ? 'covers-screen' : 'framed';
+              await waitForForm(page, form);
+              await waitForPresents(page, (await page.evaluate(() => demo.presents)) + 3);
+              const w = await readWindow(page);
+              const [width, height] = w.desktopSize;
+              const [left, top, right, bottom] = w.outerRect;
+              if (step === 'cover') {
+                assert.deepEqual(w.clientRect, [0, 0, width, height], seen);
+                continue;
+              }
+              assert.ok(w.shown, seen);
+              assert.deepEqual([w.clientRect[2] - w.clientRect[0],
+                                w.clientRect[3] - w.clientRect[1]], [640, 400], seen);
+              if (step === 'open') {
+                assert.deepEqual([left, top], [(width - (right - left)) >> 1,
+                                               (height - (bottom - top)) >> 1], seen);
+                framedAt = w.outerRect;
+              } else {
+                assert.deepEqual(w.outerRect, framedAt, seen);
+              }
+            }
+            await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+          });
+        });
+      }
+    });
+
+    describe('touch', {skip: !browsers[browserName].emulates &&
+                            'WebKit\'s driver emulates no touch screen'}, () => {
       const phone = {width: 390, height: 844, isMobile: true, hasTouch: true,
                      deviceScaleFactor: 3};
 
@@ -486,26 +693,41 @@ for (const browserName of Object.keys(browsers)) {
           for (const button of docked.buttons) {
             assert.ok(button.width >= 24 && button.height >= 24, JSON.stringify(button));
           }
-          assert.deepEqual(docked.buttons.map((b) => b.name), ['Alt+Enter', 'Escape']);
+          // Each says what it does, with the keyboard's key in small print.
+          assert.deepEqual(docked.buttons.map((b) => [b.name, b.text]),
+                           [['Full screen', 'Full screen Alt+Enter'], ['Quit', 'Quit Esc']]);
           assert.deepEqual(await readReach(page), {windowInside: true, closeInside: true,
-                                                   closeTakes: [true, true, true, true]});
+                                                   closeTakes: [true, true, true, true],
+                                                   closeSize: 'at least 24x24'});
 
-          await (await page.$('.demo-key[aria-label="Alt+Enter"]')).tap();
+          await (await page.$('.demo-key[aria-label="Full screen"]')).tap();
           await waitForForm(page, 'covers-screen');
+          // Upright, the picture is as large as its shape allows: the screen's whole width.
+          await waitFor(page, () => !!document.fullscreenElement);
+          await afterRendering(page);
+          const full = await readWindow(page);
+          assert.ok(Math.abs(full.picture.width - full.viewport[0]) <= 1 &&
+                    Math.abs(full.picture.height - full.viewport[0] / 1.6) <= 1,
+                    JSON.stringify(full));
           // Over the picture now, the keys fade, and come back with the next tap.
           await waitFor(page, () => getComputedStyle(document.querySelector('.demo-keys'))
                             .opacity === '0');
           await desktop.tap();
           await waitFor(page, () => getComputedStyle(document.querySelector('.demo-keys'))
                             .opacity === '1');
-          await (await page.$('.demo-key[aria-label="Alt+Enter"]')).tap();
+          await (await page.$('.demo-key[aria-label="Full screen"]')).tap();
           await waitForForm(page, 'framed');
           await waitFor(page, () => !document.fullscreenElement);
           await afterRendering(page);
           assert.equal((await readKeys(page)).overPicture, false);
-          await (await page.$('.demo-key[aria-label="Escape"]')).tap();
+          await (await page.$('.demo-key[aria-label="Quit"]')).tap();
           const end = await waitForEnd(page);
           assert.equal(end.exitCode, 0);
+          const restart = await page.evaluate(() => {
+            const r = document.getElementById('restart').getBoundingClientRect();
+            return [r.width >= 24, r.height >= 24];
+          });
+          assert.deepEqual(restart, [true, true]);
         });
       });
 
@@ -529,8 +751,14 @@ for (const browserName of Object.keys(browsers)) {
           return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
         })(seed);
         const pick = (list) => list[Math.floor(random() * list.length)];
-        // Touch stays on throughout: a browser reloads the page when it is switched.
-        const sizes = [[390, 844], [844, 390], [1024, 768], [500, 400], [1280, 800], [320, 480]];
+        // Touch stays on throughout: a browser reloads the page when it is switched. WebKit's
+        // driver emulates no touch (its taps are clicks) and its window is never phone-narrow.
+        const {emulates} = browsers[browserName];
+        const sizes = emulates
+          ? [[390, 844], [844, 390], [1024, 768], [500, 400], [1280, 800], [320, 480]]
+          : [[844, 390], [1024, 768], [500, 400], [1280, 800]];
+        const touch = (width, height) => (emulates ? {hasTouch: true, isLandscape: width > height}
+                                                   : {});
         const steps = [
           async (page) => {
             const [width, height] = pick(sizes);
@@ -538,7 +766,7 @@ for (const browserName of Object.keys(browsers)) {
             if (await page.evaluate(() => !!document.fullscreenElement)) {
               return 'no resize in full screen';
             }
-            await page.setViewport({width, height, hasTouch: true, isLandscape: width > height});
+            await page.setViewport({width, height, ...touch(width, height)});
             return `viewport ${width}x${height}`;
           },
           async (page) => {
@@ -555,9 +783,15 @@ for (const browserName of Object.keys(browsers)) {
             const [x, y] = await page.evaluate((rx, ry) => [Math.floor(rx * innerWidth),
                                                              Math.floor(ry * innerHeight)],
                                                random(), random());
-            // Not the close button or the Esc key: those end the demo.
-            const ends = await page.evaluate(([px, py]) => !!document.elementFromPoint(px, py)
-                ?.closest('.demo-close, .demo-key[aria-label="Escape"]'), [x, y]);
+            // Not on or near the close button or the Quit key: those end the demo, and a browser
+            // moves a tap close to a button onto it.
+            const ends = await page.evaluate(([px, py]) => [
+              ...document.querySelectorAll('.demo-close, .demo-key[aria-label="Quit"]')].some(
+                (element) => {
+                  const r = element.getBoundingClientRect();
+                  return px > r.left - 16 && px < r.right + 16 && py > r.top - 16 &&
+                         py < r.bottom + 16;
+                }), [x, y]);
             if (!ends) {
               await page.touchscreen.tap(x, y);
             }
@@ -573,7 +807,8 @@ for (const browserName of Object.keys(browsers)) {
 
         test(`40 steps of resizes, full-screen changes, taps and keys (seed ${seed}) leave the ` +
              'page consistent', async () => {
-          await withDemo({width: 390, height: 844, hasTouch: true}, {}, async (page) => {
+          const [width, height] = sizes[0];
+          await withDemo({width, height, ...touch(width, height)}, {}, async (page) => {
             const first = await readWindow(page);
             const done = [];
             for (let step = 0; step < 40; step++) {
@@ -631,8 +866,7 @@ for (const browserName of Object.keys(browsers)) {
             assert.equal(end.exitCode, 0);
             assert.equal(end.error, null);
             assert.ok(end.visible);
-            assert.match(end.text, /\bended\b/);
-            assert.match(end.text, /Exit code: 0\b/);
+            assert.match(end.text, /^The demo has ended\.\s+Start again$/);
             assert.equal(end.windows, 0);
             assert.equal(await page.evaluate(() => !!document.fullscreenElement), false);
 
@@ -640,7 +874,8 @@ for (const browserName of Object.keys(browsers)) {
             await waitForPresents(page, 3);
             const w = await readWindow(page);
             assert.equal(w.form, 'framed');
-            assert.deepEqual([w.client.width, w.client.height], [640, 480]);
+            assert.deepEqual([w.clientRect[2] - w.clientRect[0], w.clientRect[3] - w.clientRect[1]],
+                             [640, 400]);
             assert.equal(await page.evaluate(() => demo.runs), 2);
           });
         });
@@ -729,6 +964,9 @@ for (const browserName of Object.keys(browsers)) {
         await withDemo({width: 1280, height: 800}, {}, async (page, {context}) => {
           const other = await context.newPage();
           await other.bringToFront();
+          // WebKit's driver opens it as a window over the page's, without the focus, which a
+          // click gives it.
+          await clickIntoPage(session, other);
           await waitUntilAsleep(page);
           const asleep = await page.evaluate(() => demo.presents);
           // The other tab loads a page meanwhile; the demo presents nothing all that time.
@@ -737,9 +975,37 @@ for (const browserName of Object.keys(browsers)) {
           await other.close();
           await page.bringToFront();
           await waitFor(page, () => document.visibilityState === 'visible');
-          await page.evaluate(() => document.hasFocus() || dispatchEvent(new FocusEvent('focus')));
+          // Back, the page has the focus again, or says that it waits for it (WebKit leaves it
+          // without), and a click gives it the focus.
+          if (!(await page.evaluate(() => document.hasFocus()))) {
+            assert.equal((await readNote(page)).shown, true);
+            await clickIntoPage(session, page);
+          }
           await waitForPresents(page, asleep + 20);
           assert.equal(await page.evaluate(() => demo.state), 'running');
+          assert.equal((await readNote(page)).shown, false);
+        });
+      });
+
+      test('a page opened without the focus says, over its window, that it waits; a click on ' +
+           'the page gives it the focus and the demo goes on', async () => {
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          // The browser's address bar takes the focus, as a user gives it (Ctrl+L), and the
+          // page is loaded again meanwhile.
+          xCommand(session.display.env, 'xdotool', ['key', 'ctrl+l']);
+          await waitFor(page, () => !document.hasFocus());
+          await page.reload();
+          await waitFor(page, () => window.demo?.waiting && !!document.querySelector(
+                            '.demo-window'), undefined,
+                        () => page.evaluate(() => JSON.stringify(window.demo)));
+          const w = await readWindow(page);
+          assert.ok(w.shown && w.titleShown, JSON.stringify(w));
+          assert.equal(w.titleText, title);
+          assert.deepEqual(await readNote(page), {shown: true, text: 'Paused Click or tap to go on',
+                                                  overPicture: true});
+          await clickIntoPage(session, page);
+          await waitForPresents(page, 3);
+          assert.equal((await readNote(page)).shown, false);
         });
       });
 
@@ -775,30 +1041,24 @@ for (const browserName of Object.keys(browsers)) {
         });
       }
 
-      test('a plain static server is enough: the page is one file, and asks for no other',
-           async () => {
-        const requests = [];
-        const failures = [];
-        // URLs as short as a failure message needs (the program's code is a long data: URL).
-        const short = (url) => (url.length > 80 ? `${url.slice(0, 80)}...` : url);
-        const watch = (page) => {
-          page.on('request', (request) => requests.push(short(request.url())));
-          page.on('response', (response) => {
-            if (response.status() >= 400) {
-              failures.push(`${response.status()} ${short(response.url())}`);
-            }
-          });
-          page.on('requestfailed', (request) => failures.push(short(request.url())));
-        };
-        await withDemo({width: 1280, height: 800}, {watch}, async (page) => {
-          assert.deepEqual(failures, []);
-          const origin = session.server.url;
-          assert.deepEqual(requests.filter((url) => !url.startsWith(origin) &&
-                                                    !url.startsWith('data:')), []);
-          const files = [...new Set(requests.filter((url) => url.startsWith(origin))
-                                        .map((url) => url.slice(origin.length)))].sort();
-          assert.deepEqual(files, ['']);
+      test('a plain static server is enough: the page is one file, asks for no other, and has ' +
+           'its own icon', async () => {
+        const asked = session.server.requests.length;
+        await withDemo({width: 1280, height: 800}, {}, async (page) => {
+          // What the server was asked for, and what the page fetched from anywhere else.
+          assert.deepEqual(session.server.requests.slice(asked), ['/']);
+          const fetched = await page.evaluate(() => performance.getEntriesByType('resource')
+              .map((entry) => entry.name).filter((name) => !name.startsWith('data:')));
+          assert.deepEqual(fetched, []);
           assert.equal(await page.evaluate(() => crossOriginIsolated), false);
+          // The icon is in the page: a picture, not the browser's default.
+          const icon = await page.evaluate(async () => {
+            const image = new Image();
+            image.src = document.querySelector('link[rel="icon"]').href;
+            await image.decode();
+            return [image.src.slice(0, 19), image.naturalWidth > 0];
+          });
+          assert.deepEqual(icon, ['data:image/svg+xml,', true]);
         });
       });
 

@@ -1,6 +1,7 @@
 // What the browser tests share: the page served from build-web/ by a plain static server,
-// Debian's Chromium and Firefox ESR driven by puppeteer-core in real windows on a virtual X
-// server with a window manager, and readings of the page's desktop.
+// Debian's Chromium and Firefox ESR driven by puppeteer-core and WebKitGTK's MiniBrowser by its
+// WebDriver, in real windows on a virtual X server with a window manager, and readings of the
+// page's desktop.
 import {execFileSync, spawn} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {dirname, resolve} from 'node:path';
@@ -9,6 +10,7 @@ import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from './static_server.js';
+import {launchWebKit} from './webdriver.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repository = resolve(here, '..', '..');
@@ -24,11 +26,26 @@ export const patience = 30000;
 export const screenSize = {width: 1600, height: 1000};
 export const windowSize = {width: 1280, height: 800};
 
-// The browsers, as Debian installs them; puppeteer-core never fetches one of its own.
+// The browsers, as Debian installs them; puppeteer-core never fetches one of its own. WebKit is
+// its driver, which starts MiniBrowser. `emulates`: the browser can emulate a device (its pixel
+// ratio, touch, a phone's viewport).
 export const browsers = {
-  chromium: {puppeteerName: 'chrome', variable: 'CHROMIUM', commands: ['chromium']},
-  firefox: {puppeteerName: 'firefox', variable: 'FIREFOX', commands: ['firefox-esr', 'firefox']},
+  chromium: {puppeteerName: 'chrome', variable: 'CHROMIUM', commands: ['chromium'],
+             emulates: true},
+  firefox: {puppeteerName: 'firefox', variable: 'FIREFOX', commands: ['firefox-esr', 'firefox'],
+            emulates: true},
+  webkit: {variable: 'WEBKIT_WEBDRIVER', commands: ['WebKitWebDriver'], emulates: false},
 };
+
+// The browsers the tests run in: all, or those DEMO_WEB_BROWSERS names (separated by commas).
+export const testedBrowsers = process.env.DEMO_WEB_BROWSERS
+  ? process.env.DEMO_WEB_BROWSERS.split(',').map((name) => {
+    if (!browsers[name]) {
+      throw new Error(`DEMO_WEB_BROWSERS: no browser "${name}" (${Object.keys(browsers)})`);
+    }
+    return name;
+  })
+  : Object.keys(browsers);
 
 function browserPath(name) {
   const {variable, commands} = browsers[name];
@@ -46,51 +63,66 @@ function browserPath(name) {
                   'installs it');
 }
 
-// Xvfb on a display number of its own choosing, with openbox managing its windows.
-async function startDisplay() {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0',
-                                `${screenSize.width}x${screenSize.height}x24`, '-nolisten', 'tcp'],
-                       {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
-  let said = '';
-  server.stderr.on('data', (data) => { said += data; });
-  const number = await new Promise((resolvePromise, reject) => {
-    let read = '';
-    server.stdio[3].on('data', (data) => {
-      read += data;
-      if (read.includes('\n')) {
-        resolvePromise(read.trim());
-      }
+// Xvfb on a display of its own, its screen (the monitor) `screen` pixels, with openbox managing
+// its windows. The display number is drawn from a high range, where other X servers on the
+// machine are unlikely (a server in another sandbox, whose lock file this one cannot see, may
+// hold a low number: clients would reach it instead); a number that is taken is drawn again.
+async function startDisplay(screen) {
+  let server, number;
+  for (let attempt = 1; !number; attempt++) {
+    const wanted = 100 + Math.floor(Math.random() * 900);
+    server = spawn('Xvfb', [`:${wanted}`, '-displayfd', '3', '-screen', '0',
+                            `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
+                   {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+    let said = '';
+    server.stderr.on('data', (data) => { said += data; });
+    number = await new Promise((resolvePromise, reject) => {
+      let read = '';
+      server.stdio[3].on('data', (data) => {
+        read += data;
+        if (read.includes('\n')) {
+          resolvePromise(read.trim());
+        }
+      });
+      server.on('error', (error) => reject(new Error(`Xvfb did not start: ${error.message}`)));
+      server.on('exit', (code) => {
+        if (attempt < 5) {
+          resolvePromise(null);
+        } else {
+          reject(new Error(`Xvfb ended with ${code} before it had a display: ${said.trim()}`));
+        }
+      });
     });
-    server.on('error', (error) => reject(new Error(`Xvfb did not start: ${error.message}`)));
-    server.on('exit', (code) => reject(new Error(`Xvfb ended with ${code} before it had a ` +
-                                                 `display: ${said.trim()}`)));
-  });
+  }
   const display = `:${number}`;
   const env = {...process.env, DISPLAY: display};
-  const manager = spawn('openbox', [], {env, stdio: 'ignore'});
+  const manager = spawn('openbox', [], {env, stdio: ['ignore', 'ignore', 'pipe']});
+  let managerSaid = '';
+  manager.stderr.on('data', (data) => { managerSaid += data; });
+  const close = async () => {
+    for (const child of [manager, server]) {
+      if (child.exitCode === null && child.signalCode === null) {
+        const ended = new Promise((resolvePromise) => child.once('exit', resolvePromise));
+        child.kill();
+        await ended;
+      }
+    }
+  };
   // The window manager has taken the screen when it has set its name on the root window.
   const deadline = Date.now() + patience;
   while (!xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
-    if (Date.now() > deadline) {
-      throw new Error(`openbox did not take the display ${display}`);
+    if (Date.now() > deadline || manager.exitCode !== null) {
+      await close();
+      throw new Error(`openbox did not take the display ${display}` +
+                      (manager.exitCode !== null ? ` (it ended with ${manager.exitCode})` : '') +
+                      `: ${managerSaid.trim()}`);
     }
     await new Promise((resolvePromise) => setTimeout(resolvePromise, 50));
   }
-  return {
-    env,
-    async close() {
-      for (const child of [manager, server]) {
-        if (child.exitCode === null) {
-          const ended = new Promise((resolvePromise) => child.once('exit', resolvePromise));
-          child.kill();
-          await ended;
-        }
-      }
-    },
-  };
+  return {env, close};
 }
 
-function xCommand(env, command, args) {
+export function xCommand(env, command, args) {
   try {
     return execFileSync(command, args, {env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe']});
   } catch (error) {
@@ -98,14 +130,31 @@ function xCommand(env, command, args) {
   }
 }
 
-// One browser, headful on a display of its own, and the page's server.
-export async function startBrowser(name) {
+// One browser, headful on a display of its own (its monitor `screen`, the browser's window
+// `window` on it), and the page's server.
+export async function startBrowser(name, {screen = screenSize, window = windowSize} = {}) {
   if (!existsSync(resolve(webFolder, 'index.html'))) {
     throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
   }
-  const display = await startDisplay();
+  const display = await startDisplay(screen);
   const server = await serve(webFolder);
-  const chromiumArgs = [`--window-size=${windowSize.width},${windowSize.height}`,
+  const close = async (browser) => {
+    await browser?.close();
+    await server.close();
+    await display.close();
+  };
+  if (name === 'webkit') {
+    let browser;
+    try {
+      browser = await launchWebKit({executablePath: browserPath(name), env: display.env,
+                                    timeout: patience, ...window});
+    } catch (error) {
+      await close(null);
+      throw error;
+    }
+    return {name, server, browser, display, close: () => close(browser)};
+  }
+  const chromiumArgs = [`--window-size=${window.width},${window.height}`,
                         '--window-position=0,0', '--no-first-run', '--no-default-browser-check',
                         '--password-store=basic'];
   if (process.getuid?.() === 0) {
@@ -123,7 +172,7 @@ export async function startBrowser(name) {
       ignoreDefaultArgs: ['--enable-automation'],
       env: display.env,
       args: name === 'chromium' ? chromiumArgs
-                                : [`--width=${windowSize.width}`, `--height=${windowSize.height}`],
+                                : [`--width=${window.width}`, `--height=${window.height}`],
       // No transition and no notice over the page when it enters full screen.
       extraPrefsFirefox: {
         'full-screen-api.transition-duration.enter': '0 0',
@@ -133,35 +182,28 @@ export async function startBrowser(name) {
       protocolTimeout: patience * 2,
     });
   } catch (error) {
-    await server.close();
-    await display.close();
+    await close(null);
     throw error;
   }
-  return {
-    name,
-    server,
-    browser,
-    display,
-    async close() {
-      await browser.close();
-      await server.close();
-      await display.close();
-    },
-  };
+  return {name, server, browser, display, close: () => close(browser)};
 }
 
-// The page gets the keyboard's focus as a user gives it: a click into it on the X server, at a
-// corner of the viewport, where the desktop has no window. (Firefox starts with the focus in its
-// address bar, and a click sent through its driver does not move it.)
-async function clickIntoPage(session, page) {
+// The page gets the keyboard's focus as a user gives it: a click into it on the X server, near
+// a corner of the viewport, where the desktop has no window, and far enough inside that it misses
+// the browser window's resize border. Firefox says where its viewport is on the screen, and an
+// emulated one may reach past the window's bottom: the click goes near its top; elsewhere near
+// the window's bottom, where the viewport ends. (Firefox starts with the focus in its address
+// bar, and a click sent through its driver does not move it.)
+export async function clickIntoPage(session, page) {
   if (await page.evaluate(() => document.hasFocus())) {
     return;
   }
   await page.bringToFront();
   const at = await page.evaluate(() => {
     const x = window.mozInnerScreenX ?? (screenX + (outerWidth - innerWidth) / 2);
-    const y = window.mozInnerScreenY ?? (screenY + outerHeight - innerHeight);
-    return [Math.round(x + 3), Math.round(y + innerHeight - 3)];
+    const y = window.mozInnerScreenY !== undefined ? mozInnerScreenY + 24
+                                                   : screenY + outerHeight - 24;
+    return [Math.round(x + 24), Math.round(y)];
   });
   xCommand(session.display.env, 'xdotool', ['mousemove', String(at[0]), String(at[1]), 'click',
                                             '1']);
@@ -183,15 +225,38 @@ export async function openDemo(session, viewport,
   if (viewport) {
     await page.setViewport({deviceScaleFactor: 1, ...viewport});
   }
-  if (before) {
+  url ??= session.server.url;
+  if (session.name === 'webkit') {
+    // Its driver runs no script before the page's own: the tests' server writes it into the
+    // page, with a record of the page's errors, which the driver does not report either.
+    const collect = () => {
+      window.pageErrors = [];
+      addEventListener('error', (event) => window.pageErrors.push(String(event.message)));
+      addEventListener('unhandledrejection',
+                       (event) => window.pageErrors.push(String(event.reason)));
+    };
+    const source = `(${collect})();` +
+        (before ? `(${before})(${JSON.stringify(beforeArgument ?? null)});` : '');
+    if (url.startsWith(session.server.url)) {
+      url += session.server.before(source);
+    }
+    errors.readFromPage = () => page.evaluate(() => window.pageErrors ?? []);
+  } else if (before) {
     await page.evaluateOnNewDocument(before, beforeArgument);
   }
   watch?.(page);
-  await page.goto(url ?? session.server.url);
+  await page.goto(url);
+  // A browser may leave the focus elsewhere as the page loads; the user then clicks into it.
+  await clickIntoPage(session, page);
   if (presents > 0) {
     await waitForPresents(page, presents);
   }
   return {context, page, errors};
+}
+
+// The page's errors so far.
+export async function pageErrors({errors}) {
+  return [...errors.map(String), ...(errors.readFromPage ? await errors.readFromPage() : [])];
 }
 
 export async function waitForPresents(page, count) {
@@ -226,11 +291,13 @@ export async function waitUntilAsleep(page) {
 }
 
 // The page is told that it lost the focus (the way the browser tells it) while it stays shown,
-// so that the canvas keeps one picture while it is read and photographed.
+// so that the canvas keeps one picture while it is read and photographed; the note that says the
+// demo waits is hidden, so that the picture is seen whole.
 export async function pauseShown(page) {
   await page.evaluate(() => {
     document.hasFocus = () => false;
     dispatchEvent(new FocusEvent('blur'));
+    document.querySelector('.demo-note').style.visibility = 'hidden';
   });
   await waitUntilAsleep(page);
 }
@@ -292,7 +359,11 @@ export async function readWindow(page) {
       pictureSize: canvas && [canvas.width, canvas.height],
       imageRendering: canvas && getComputedStyle(canvas).imageRendering,
       desktop: box(desktop),
-      desktopSize: [desktop.offsetWidth, desktop.offsetHeight],
+      desktopSize: desktop.dataset.size.split('x').map(Number),
+      // The window's rectangles as the window system has them, in desktop pixels.
+      outerRect: element.dataset.outer.split(',').map(Number),
+      clientRect: element.dataset.client.split(',').map(Number),
+      titleFontSize: parseFloat(getComputedStyle(title).fontSize),
       view: box(document.querySelector('.demo-view')),
       fullscreenElement: !!document.fullscreenElement,
       viewport: [innerWidth, innerHeight],

@@ -1,45 +1,53 @@
-// The page's side of the web screen: a desktop whose size is chosen at the start, shown whole in
-// the viewport at whatever scale fits, the program's top-level windows drawn on it with their
-// frames, presents on a canvas in each window's client area, message boxes as dialogs, on-screen
-// keys for touch, and the browser's keys, focus and visibility queued for the program. The
-// program's thread comes back here whenever it sleeps (Asyncify). The numbers shared with the
-// C++ side are PageContract's (page_contract.js, written from page_contract.cmake).
+// The page's side of the web screen: a desktop the shape of the monitor, its size chosen at the
+// start, shown whole in the viewport at whatever scale fits, the program's top-level windows drawn
+// on it with their frames, presents on a canvas in each window's client area, message boxes as
+// dialogs, on-screen keys for touch, a note while the program waits for the page's focus, and the
+// browser's keys, focus and visibility queued for the program. The program's thread comes back
+// here whenever it sleeps (Asyncify). The numbers shared with the C++ side are PageContract's
+// (page_contract.js, written from page_contract.cmake).
 //
 // The page that loads the program passes, in the object given to createDemo:
 //   desktop    the element to show the desktop in (else one covering the page is made)
-//   onPresent  called after each present with the count so far and the canvas drawn on
+//   onPresent  called after each present with the count so far and the picture presented (an
+//              ImageData, drawn on the canvas when the browser next renders the page)
 //   onWaiting  called with true when the program starts waiting for input, false when it wakes
 
 mergeInto(LibraryManager.library, {
   $Desktop__deps: ['$PageContract'],
   $Desktop: {
     view: null,    // the element the desktop is shown in, covering the viewport
-    screen: null,  // the desktop itself, `size` CSS pixels scaled by `scale`
+    screen: null,  // the desktop itself, `size` desktop pixels shown `scale` CSS pixels each
     keys: null,    // the on-screen keys
+    note: null,    // what the page says while the program waits for its focus
+    hint: null,    // the program's keys, said for a few seconds at the start
     size: {width: 0, height: 0},
     scale: 1,
     windows: null, // a Map: window id -> {state, element, title, text, client, canvas, ...}
     queue: [],
     queueLimit: 512,
-    waiter: null,       // wakes the program from web_wait_event
-    sleeper: null,      // wakes the program from web_sleep
+    waiter: null,       // wakes the program from web_wait_event (it is asleep while set)
+    sleeper: null,      // wakes the program from web_sleep_until
     channel: null,
     active: true,
     boxOpen: false,
     presents: 0,
     listeners: [],
-    wantsFullScreen: false, // a window covers the screen, so the page asked for full screen
     touched: false,         // the user has touched the page: the on-screen keys are offered
     altsDown: null,         // a Set: the codes of the Alt keys reported down and not up
     keysTimer: 0,
+    tapTimer: 0,     // shows the keys after a tap (see web_open)
+    hintTimer: 0,
     viewWatch: null, // a ResizeObserver on the view
 
     // The smallest desktop: room for the program's framed 640x480 window with a margin.
     minimumWidth: 720,
     minimumHeight: 460,
-    // The touch targets' least size, in CSS pixels as shown.
-    touchTarget: 24,
-    keysHeight: 48,
+    // A title bar's least height and its text's least size, in CSS pixels as shown, so that the
+    // title stays readable and the close button takes a finger (24x24) however small the desktop
+    // is shown.
+    titleBarLeast: 28,
+    titleTextLeast: 12,
+    keysHeight: 56,
 
     // The title bar's colours, of the windows and the message boxes alike.
     captionStyle: 'background:linear-gradient(90deg,#000080,#1084d0);color:#fff;',
@@ -77,16 +85,26 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // A monitor's size for the viewport of the moment: its shape kept between 5:4 and 16:9 (the
-    // shapes of monitors, the program's pictures are made for them), as large as fits in the
-    // viewport, and never smaller than the smallest desktop. It stays for the program's life:
-    // the page scales it into whatever the viewport becomes.
-    chooseSize: function(viewportWidth, viewportHeight) {
-      var shape = Math.min(16 / 9, Math.max(5 / 4, viewportWidth / Math.max(1, viewportHeight)));
-      var width = Math.min(viewportWidth, viewportHeight * shape);
-      var height = width / shape;
+    // The desktop for the monitor the browser is on, `width` by `height` CSS pixels, `ratio`
+    // device pixels each: the monitor's shape (its device pixels' shape, which CSS pixels may
+    // round) and its size in CSS pixels, so that a window is as large as on a plain monitor of
+    // that shape, and in full screen the covering window is exactly the monitor. Never smaller
+    // than the smallest desktop: a small monitor gets a larger desktop of its shape, which the
+    // page shows scaled down to it. A monitor upright (a phone held so) has a desktop of the
+    // picture's shape, 16:10, as wide as the monitor: the program's pictures are made for
+    // monitors standing on their long side, and so its full screen fills the phone's width
+    // undistorted, and its framed window, on a screen that is not tall, has no bands. It stays
+    // for the program's life: the page scales it into whatever the viewport becomes.
+    chooseSize: function(width, height, ratio) {
+      width = Math.max(1, width);
+      height = Math.max(1, height);
+      var shape = Math.round(width * ratio) / Math.max(1, Math.round(height * ratio));
+      if (shape < 1) {
+        shape = 16 / 10;
+      }
+      height = width / shape;
       var grow = Math.max(1, Desktop.minimumWidth / width, Desktop.minimumHeight / height);
-      return {width: Math.ceil(width * grow - 1e-9), height: Math.ceil(height * grow - 1e-9)};
+      return {width: Math.round(width * grow), height: Math.round(height * grow)};
     },
 
     // The program runs while the page is shown and has the focus.
@@ -96,6 +114,37 @@ mergeInto(LibraryManager.library, {
         Desktop.active = active;
         Desktop.push({kind: active ? PageContract.kind.activate : PageContract.kind.deactivate});
       }
+      Desktop.showNote();
+    },
+
+    // While the program waits for the page's focus, the page says so, quietly, over the picture.
+    showNote: function() {
+      Desktop.note.style.display = Desktop.waiter && !Desktop.active ? 'flex' : 'none';
+    },
+
+    makeNote: function() {
+      var note = Desktop.make('div', 'demo-note', 'position:absolute;left:50%;top:50%;' +
+          'transform:translate(-50%,-50%);display:none;flex-direction:column;' +
+          'align-items:center;gap:4px;padding:10px 16px;border-radius:6px;' +
+          'background:rgba(0,0,0,.6);color:#fff;font:15px system-ui,sans-serif;' +
+          'text-align:center;pointer-events:none;z-index:2', Desktop.view);
+      note.setAttribute('role', 'status');
+      Desktop.make('span', null, 'font-weight:bold', note).textContent = 'Paused';
+      Desktop.make('span', null, null, note).textContent = 'Click or tap to go on';
+      return note;
+    },
+
+    // The program's keys, said for a few seconds when it starts (on a touch screen the on-screen
+    // keys say it, and take its place).
+    makeHint: function() {
+      var hint = Desktop.make('div', 'demo-hint', 'position:absolute;left:50%;bottom:12px;' +
+          'transform:translateX(-50%);padding:4px 10px;border-radius:4px;' +
+          'background:rgba(0,0,0,.6);color:#fff;font:13px system-ui,sans-serif;' +
+          'white-space:nowrap;pointer-events:none;transition:opacity .6s;z-index:2',
+          Desktop.view);
+      hint.textContent = 'Alt+Enter: full screen \u00b7 Esc: end the demo';
+      Desktop.hintTimer = setTimeout(function() { hint.style.opacity = '0'; }, 5000);
+      return hint;
     },
 
     pushKey: function(down, code, key, alt, composing) {
@@ -160,13 +209,17 @@ mergeInto(LibraryManager.library, {
           'height:' + Desktop.keysHeight + 'px;display:none;justify-content:center;' +
           'align-items:center;gap:12px;transition:opacity .4s;touch-action:manipulation',
           Desktop.view);
-      var key = function(label, name, press) {
-        var button = Desktop.make('button', 'demo-key', 'min-width:88px;min-height:36px;' +
-            'font:bold 14px system-ui,sans-serif;color:#000;background:#c0c0c0;' +
+      // Each key says what it does, and in small print the keyboard's key for it.
+      var key = function(name, keyName, press) {
+        var button = Desktop.make('button', 'demo-key', 'min-width:104px;min-height:44px;' +
+            'display:flex;flex-direction:column;align-items:center;justify-content:center;' +
+            'font:bold 15px/1.1 system-ui,sans-serif;color:#000;background:#c0c0c0;' +
             'border:2px solid;border-color:#fff #404040 #404040 #fff', bar);
         button.type = 'button';
         button.tabIndex = -1; // the keyboard's keys are the program's, Tab and Enter included
-        button.textContent = label;
+        Desktop.make('span', null, null, button).textContent = name;
+        Desktop.make('span', null, 'font-weight:normal;font-size:11px;color:#303030',
+                     button).textContent = keyName;
         button.setAttribute('aria-label', name);
         // The program keeps the keyboard's focus; the button takes none.
         button.addEventListener('mousedown', function(event) { event.preventDefault(); });
@@ -175,8 +228,8 @@ mergeInto(LibraryManager.library, {
           Desktop.showKeys();
         });
       };
-      key('Alt+Enter', 'Alt+Enter', Desktop.pressAltEnter);
-      key('Esc', 'Escape', Desktop.pressEscape);
+      key('Full screen', 'Alt+Enter', Desktop.pressAltEnter);
+      key('Quit', 'Esc', Desktop.pressEscape);
       return bar;
     },
 
@@ -184,7 +237,9 @@ mergeInto(LibraryManager.library, {
     // window covers the screen (so they never hide the picture), over the picture for a few
     // seconds otherwise.
     showKeys: function() {
+      Desktop.tapTimer = 0;
       Desktop.touched = true;
+      Desktop.hint.style.display = 'none'; // the keys say what they do
       clearTimeout(Desktop.keysTimer);
       var docked = !Desktop.coversScreen();
       var bar = Desktop.keys;
@@ -201,25 +256,55 @@ mergeInto(LibraryManager.library, {
       Desktop.fit();
     },
 
-    // Shows the whole desktop in the viewport, as large as fits, centred, with its left and top
-    // edges on device pixels (and the keys' strip below it, when it is shown).
+    // Shows the whole desktop in the viewport, as large as fits, centred, with its edges on
+    // device pixels (and the keys' strip below it, when it is shown). Everything on it is laid
+    // out at the scale it is shown at, not scaled afterwards, so that text is drawn sharp.
     fit: function() {
       var view = Desktop.view;
       var width = view.clientWidth, height = view.clientHeight;
       if (Desktop.touched && !Desktop.coversScreen()) {
         height = Math.max(1, height - Desktop.keysHeight);
       }
-      var scale = Math.min(width / Desktop.size.width, height / Desktop.size.height);
+      var fits = function(above) {
+        return Math.min(width / Desktop.size.width,
+                        Math.max(1, height - above) / Desktop.size.height);
+      };
+      // Room above the desktop for a title bar grown past its top edge (twice, since a smaller
+      // scale grows it more).
+      var scale = fits(0);
+      var above = Desktop.grownAbove(scale);
+      if (above > 0) {
+        scale = fits(Desktop.grownAbove(fits(above)));
+        above = Desktop.grownAbove(scale);
+      }
       var ratio = window.devicePixelRatio || 1;
       var snap = function(value) { return Math.round(value * ratio) / ratio; };
-      var left = snap((width - Desktop.size.width * scale) / 2);
-      var top = snap((height - Desktop.size.height * scale) / 2);
-      Desktop.screen.style.transform =
-          'translate(' + left + 'px,' + top + 'px) scale(' + scale + ')';
+      var shownWidth = snap(Desktop.size.width * scale);
+      var shownHeight = snap(Desktop.size.height * scale);
+      var style = Desktop.screen.style;
+      style.left = snap((width - shownWidth) / 2) + 'px';
+      style.top = snap((height - shownHeight - above) / 2 + above) + 'px';
+      style.width = shownWidth + 'px';
+      style.height = shownHeight + 'px';
       if (scale !== Desktop.scale) {
         Desktop.scale = scale;
         Desktop.windows.forEach(Desktop.draw);
       }
+    },
+
+    // How far, in CSS pixels at `scale`, the framed windows' title bars grow past the desktop's
+    // top edge (see draw).
+    grownAbove: function(scale) {
+      var above = 0;
+      Desktop.windows.forEach(function(shown) {
+        var s = shown.state;
+        if (s.form === PageContract.form.framed && s.visible && !s.minimized) {
+          var bar = s.client[1] - s.outer[1] - (s.outer[3] - s.client[3]);
+          var grow = Math.max(0, Desktop.titleBarLeast - bar * scale);
+          above = Math.max(above, grow - s.outer[1] * scale);
+        }
+      });
+      return above;
     },
 
     // Fits now and again when the next frame's layout is done: a full-screen change may pass
@@ -247,11 +332,12 @@ mergeInto(LibraryManager.library, {
       // Above the client area, which the close button's touch square may reach into.
       var title = Desktop.make('div', 'demo-title', 'position:absolute;z-index:1;display:flex;' +
           'align-items:center;' + Desktop.captionStyle +
-          'font:bold 12px/1 system-ui,sans-serif;user-select:none', element);
+          'font-family:system-ui,sans-serif;font-weight:bold;line-height:1;user-select:none',
+          element);
       var text = Desktop.make('span', 'demo-title-text', 'flex:1;padding:0 4px;' +
           'white-space:nowrap;overflow:hidden;text-overflow:ellipsis', title);
-      var close = Desktop.make('button', 'demo-close', 'position:relative;margin:0 2px;' +
-          'padding:0;width:16px;height:14px;font:bold 9px/1 sans-serif;color:#000;' +
+      var close = Desktop.make('button', 'demo-close', 'position:relative;flex:none;' +
+          'padding:0;font-family:sans-serif;font-weight:bold;line-height:1;color:#000;' +
           'background:#c0c0c0;border:1px solid;border-color:#fff #404040 #404040 #fff;' +
           'cursor:default;touch-action:manipulation', title);
       close.type = 'button';
@@ -259,24 +345,22 @@ mergeInto(LibraryManager.library, {
       close.title = 'Close';
       close.setAttribute('aria-label', 'Close');
       close.textContent = '\u2715';
-      // However small the desktop is shown, a finger finds the button: it takes the touches
-      // over a square of the least touch target's size around it.
-      var target = Desktop.make('span', 'demo-close-target', 'position:absolute;left:50%;' +
-          'top:50%;transform:translate(-50%,-50%)', close);
       close.addEventListener('mousedown', function(event) { event.preventDefault(); });
       close.addEventListener('click', function() {
         Desktop.push({kind: PageContract.kind.close, window: id});
       });
       var client = Desktop.make('div', 'demo-client', 'position:absolute;overflow:hidden', element);
-      return {element: element, title: title, text: text, target: target, client: client,
-              canvas: null, context: null, image: null, destination: null};
+      return {element: element, title: title, text: text, close: close, client: client,
+              canvas: null, context: null, source: null, sourceContext: null, image: null,
+              drawing: 0, destination: null};
     },
 
-    // Places an element in its parent, with its edges on the device's pixels whatever the scale
-    // and the device pixel ratio, so that the pictures stay sharp: parents are placed so too.
+    // Places an element in its parent at a rectangle given in desktop pixels, with its edges on
+    // the device's pixels whatever the scale and the device pixel ratio, so that the pictures
+    // stay sharp: parents are placed so too.
     place: function(element, left, top, width, height) {
-      var ratio = (window.devicePixelRatio || 1) * Desktop.scale;
-      var snap = function(value) { return Math.round(value * ratio) / ratio; };
+      var ratio = window.devicePixelRatio || 1;
+      var snap = function(value) { return Math.round(value * Desktop.scale * ratio) / ratio; };
       var style = element.style;
       var x = snap(left), y = snap(top);
       style.left = x + 'px';
@@ -294,17 +378,24 @@ mergeInto(LibraryManager.library, {
       // placed from the window's own corner.
       element.style.boxShadow = framed ? 'inset 1px 1px #dfdfdf, inset -1px -1px #404040' : 'none';
       element.style.background = framed ? '#c0c0c0' : 'transparent';
-      Desktop.place(element, s.outer[0], s.outer[1], s.outer[2] - s.outer[0],
-                    s.outer[3] - s.outer[1]);
       var frameX = s.client[0] - s.outer[0], frameY = s.outer[3] - s.client[3];
+      // A title bar shown smaller than its least size grows upwards, the frame with it: the
+      // client area stays where the window system has it.
+      var bar = s.client[1] - s.outer[1] - frameY;
+      var grow = framed ? Math.max(0, Desktop.titleBarLeast / Desktop.scale - bar) : 0;
+      Desktop.place(element, s.outer[0], s.outer[1] - grow, s.outer[2] - s.outer[0],
+                    s.outer[3] - s.outer[1] + grow);
       shown.title.style.display = framed ? 'flex' : 'none';
-      Desktop.place(shown.title, frameX, frameY,
-                    s.outer[2] - s.outer[0] - 2 * frameX, s.client[1] - s.outer[1] - frameY);
+      Desktop.place(shown.title, frameX, frameY, s.outer[2] - s.outer[0] - 2 * frameX, bar + grow);
+      var barShown = (bar + grow) * Desktop.scale;
+      shown.title.style.fontSize = Math.max(Desktop.titleTextLeast, barShown * 0.5) + 'px';
+      var closeSize = Math.max(0, barShown - 4) + 'px';
+      shown.close.style.width = closeSize;
+      shown.close.style.height = closeSize;
+      shown.close.style.margin = '0 2px';
+      shown.close.style.fontSize = barShown * 0.45 + 'px';
       shown.text.textContent = s.title;
-      var target = Math.max(16, Desktop.touchTarget / Desktop.scale) + 'px';
-      shown.target.style.width = target;
-      shown.target.style.height = target;
-      Desktop.place(shown.client, s.client[0] - s.outer[0], s.client[1] - s.outer[1],
+      Desktop.place(shown.client, s.client[0] - s.outer[0], s.client[1] - s.outer[1] + grow,
                     s.client[2] - s.client[0],
                     s.client[3] - s.client[1]);
       shown.client.style.background = s.black ? '#000' : '#fff';
@@ -320,15 +411,10 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // The covering form asks the browser for full screen; leaving it gives full screen back.
-    // When the browser leaves full screen by itself, or refuses it, the program is not told:
-    // its window still covers the desktop, shown in the viewport as it is.
-    followFullScreen: function() {
-      var wanted = Desktop.coversScreen();
-      if (wanted === Desktop.wantsFullScreen) {
-        return;
-      }
-      Desktop.wantsFullScreen = wanted;
+    // The browser's full screen, asked for or given back as the web screen says (while a window
+    // covers the desktop). When the browser leaves it by itself, or refuses it, the program is
+    // not told: its window still covers the desktop, shown in the viewport as it is.
+    setFullScreen: function(wanted) {
       var page = document.documentElement;
       if (wanted && !document.fullscreenElement && page.requestFullscreen) {
         page.requestFullscreen({navigationUI: 'hide'}).then(function() {
@@ -351,18 +437,18 @@ mergeInto(LibraryManager.library, {
       return [HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]];
     },
 
-    // Wakes a sleeping program in a task of its own. The hop through a message port also keeps
-    // the browser from stretching the next short timeout, as it does for timeouts set from
-    // within timeouts.
+    // Wakes a sleeping program.
     wake: function() {
       var wakeUp = Desktop.sleeper;
       Desktop.sleeper = null;
+      Desktop.sleepTimer = 0;
       if (wakeUp) {
         wakeUp();
       }
     },
 
     waiting: function(waiting) {
+      Desktop.showNote();
       if (Module['onWaiting']) {
         Module['onWaiting'](waiting);
       }
@@ -375,17 +461,19 @@ mergeInto(LibraryManager.library, {
       return 0;
     }
     Desktop.view = Desktop.makeView();
-    Desktop.size = Desktop.chooseSize(Desktop.view.clientWidth, Desktop.view.clientHeight);
+    Desktop.size = Desktop.chooseSize(screen.width, screen.height, window.devicePixelRatio || 1);
+    // A title bar grown for a small scale may reach above the desktop's top edge.
     Desktop.screen = Desktop.make('div', 'demo-desktop', 'position:absolute;left:0;top:0;' +
-        'transform-origin:0 0;overflow:hidden;background:#008080;width:' + Desktop.size.width +
-        'px;height:' + Desktop.size.height + 'px', Desktop.view);
+        'background:#008080', Desktop.view);
+    Desktop.screen.dataset.size = Desktop.size.width + 'x' + Desktop.size.height;
     Desktop.keys = Desktop.makeKeys();
+    Desktop.note = Desktop.makeNote();
+    Desktop.hint = Desktop.makeHint();
     Desktop.windows = new Map();
     Desktop.altsDown = new Set();
     Desktop.scale = 1;
     Desktop.touched = false;
     Desktop.keysTimer = 0;
-    Desktop.wantsFullScreen = false;
     Desktop.channel = new MessageChannel();
     Desktop.channel.port1.onmessage = Desktop.wake;
     Desktop.listen(window, 'keydown', function(event) { Desktop.keyEvent(true, event); }, true);
@@ -400,11 +488,26 @@ mergeInto(LibraryManager.library, {
     Desktop.viewWatch.observe(Desktop.view);
     Desktop.listen(window, 'resize', Desktop.fit);
     Desktop.listen(document, 'fullscreenchange', Desktop.refit);
+    // A click or tap anywhere on the page gives it the focus (and the program with it), also
+    // where the browser would leave the focus where it was.
+    Desktop.listen(Desktop.view, 'pointerdown', function() {
+      if (!document.hasFocus()) {
+        window.focus();
+      }
+    }, true);
     // After the tap, not during it: the strip the keys take the first time moves the desktop,
-    // and the tap's click must find what was under the finger.
+    // and keys shown again come under the finger, while the tap's click must find what was
+    // under it: so after its click, or after its pointerup where no click follows.
     Desktop.listen(Desktop.view, 'pointerup', function(event) {
       if (event.pointerType === 'touch' || event.pointerType === 'pen') {
-        setTimeout(Desktop.showKeys, 0);
+        clearTimeout(Desktop.tapTimer);
+        Desktop.tapTimer = setTimeout(Desktop.showKeys, 300);
+      }
+    }, true);
+    Desktop.listen(Desktop.view, 'click', function() {
+      if (Desktop.tapTimer) {
+        clearTimeout(Desktop.tapTimer);
+        Desktop.tapTimer = setTimeout(Desktop.showKeys, 0);
       }
     }, true);
     if (navigator.maxTouchPoints > 0) {
@@ -426,9 +529,15 @@ mergeInto(LibraryManager.library, {
     Desktop.listeners = [];
     Desktop.viewWatch.disconnect();
     clearTimeout(Desktop.keysTimer);
+    clearTimeout(Desktop.tapTimer);
+    clearTimeout(Desktop.hintTimer);
+    clearTimeout(Desktop.sleepTimer);
+    Desktop.windows.forEach(function(shown) { cancelAnimationFrame(shown.drawing); });
     Desktop.windows.clear();
     Desktop.screen.remove();
     Desktop.keys.remove();
+    Desktop.note.remove();
+    Desktop.hint.remove();
     if (Desktop.ownView) {
       Desktop.view.remove();
     }
@@ -470,8 +579,9 @@ mergeInto(LibraryManager.library, {
       black: !!black,
     };
     shown.element.dataset.form = ['framed', 'borderless', 'covers-screen'][form];
+    shown.element.dataset.outer = shown.state.outer.join(',');
+    shown.element.dataset.client = shown.state.client.join(',');
     Desktop.draw(shown);
-    Desktop.followFullScreen();
     if (Desktop.touched) {
       Desktop.showKeys(); // docked or over the picture, as the new form has them
     }
@@ -481,10 +591,15 @@ mergeInto(LibraryManager.library, {
   web_remove_window: function(id) {
     var shown = Desktop.windows.get(id);
     if (shown) {
+      cancelAnimationFrame(shown.drawing);
       shown.element.remove();
       Desktop.windows.delete(id);
     }
-    Desktop.followFullScreen();
+  },
+
+  web_set_full_screen__deps: ['$Desktop'],
+  web_set_full_screen: function(wanted) {
+    Desktop.setFullScreen(!!wanted);
   },
 
   web_set_cursor_visible__deps: ['$Desktop'],
@@ -504,22 +619,33 @@ mergeInto(LibraryManager.library, {
       shown.canvas = Desktop.make('canvas', 'demo-picture', 'position:absolute;' +
           'image-rendering:crisp-edges;image-rendering:pixelated', shown.client);
       shown.context = shown.canvas.getContext('2d', {alpha: false});
+      shown.source = document.createElement('canvas');
+      shown.sourceContext = shown.source.getContext('2d', {alpha: false});
     }
-    var canvas = shown.canvas;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
+    [shown.canvas, shown.source].forEach(function(canvas) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+    });
     var image = shown.image;
-    if (!image || image.width !== width || image.height !== height || shown.imageAt !== pixels) {
-      // The program's memory never grows, so a view of it stays valid.
-      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4),
-                            width, height);
+    if (!image || image.width !== width || image.height !== height) {
+      image = new ImageData(width, height);
       shown.image = image;
-      shown.imageAt = pixels;
     }
-    if (shown.context) {
-      shown.context.putImageData(image, 0, 0);
+    // The picture is copied at once and drawn when the browser next renders the page, the
+    // newest one then: a canvas drawn on more often than the page is rendered crashes WebKit's
+    // page (its compositor), in time. It is put on a canvas of its own that is never shown and
+    // drawn from there: WebKit's page keeps memory for every picture put on a shown canvas.
+    image.data.set(HEAPU8.subarray(pixels, pixels + width * height * 4));
+    if (!shown.drawing) {
+      shown.drawing = requestAnimationFrame(function() {
+        shown.drawing = 0;
+        if (shown.context && shown.sourceContext) {
+          shown.sourceContext.putImageData(shown.image, 0, 0);
+          shown.context.drawImage(shown.source, 0, 0);
+        }
+      });
     }
     var to = Desktop.rect(destination);
     var last = shown.destination;
@@ -529,7 +655,7 @@ mergeInto(LibraryManager.library, {
     }
     Desktop.presents++;
     if (Module['onPresent']) {
-      Module['onPresent'](Desktop.presents, canvas);
+      Module['onPresent'](Desktop.presents, image);
     }
   },
 
@@ -589,27 +715,36 @@ mergeInto(LibraryManager.library, {
       if (Desktop.queue.length > 0) {
         wakeUp(); // at once: the program does not sleep
       } else {
-        Desktop.waiting(true);
         Desktop.waiter = function() {
           Desktop.waiting(false);
           wakeUp();
         };
+        Desktop.waiting(true);
       }
     });
   },
 
   web_now: function() { return performance.now(); },
 
-  web_sleep__deps: ['$Desktop'],
-  web_sleep: function(milliseconds) {
+  // Gives the browser the thread until the page's clock reads `until` (milliseconds): in one
+  // timeout for the whole wait, so that a program waiting for its next frame sleeps once a
+  // frame, ended two milliseconds early, since a browser may end it late or be rendering the
+  // page just then (WebKit, by a millisecond or two); the rest, and a time already past, a turn
+  // of the browser's event loop at a time. The
+  // program wakes through a message port, in a task that is no timeout's: the browser stretches
+  // short timeouts set from within timeouts (to 4 ms), which would cost a third of the frame rate.
+  web_sleep_until__deps: ['$Desktop'],
+  web_sleep_until: function(until) {
     return Asyncify.handleSleep(function(wakeUp) {
       Desktop.sleeper = wakeUp;
       var port = Desktop.channel.port2;
-      if (milliseconds > 0) {
-        setTimeout(function() { port.postMessage(0); }, milliseconds);
+      var left = Math.floor(until - performance.now()) - 2;
+      if (left > 0) {
+        Desktop.sleepTimer = setTimeout(function() { port.postMessage(0); }, left);
       } else {
         port.postMessage(0);
       }
     });
   },
+
 });

@@ -14,4 +14,4 @@ set(PAGE_WINDOW_FORMS framed borderless coversScreen)
 set(PAGE_EVENT_FIELDS kind 4 window 4 alt 4 composing 4 code 32 key 32)
 
 # The page's functions that suspend the program (Asyncify unwinds its stack through them).
-set(PAGE_SUSPENDING_IMPORTS web_sleep web_wait_event web_message_box)
+set(PAGE_SUSPENDING_IMPORTS web_sleep_until web_wait_event web_message_box)

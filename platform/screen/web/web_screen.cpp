@@ -7,6 +7,8 @@
 #include "screen/web/page_contract.h"
 #include "virtual_keys.h"
 
+#include <cmath>
+
 // The page's side, in screen/web/desktop.js.
 extern "C" {
 int web_open();
@@ -18,13 +20,14 @@ void web_update_window(std::uintptr_t id, const char* title, const RECT* outer, 
                        int form, int visible, int minimized, int blackBackground);
 void web_remove_window(std::uintptr_t id);
 void web_set_cursor_visible(int visible);
+void web_set_full_screen(int fullScreen);
 void web_present(std::uintptr_t window, const std::uint32_t* pixels, int width, int height,
                  const RECT* destination);
 void web_message_box(const char* caption, const char* text);
 int web_poll_event(void* event);
 void web_wait_event();
 double web_now();
-void web_sleep(int milliseconds);
+void web_sleep_until(double milliseconds);
 }
 
 namespace standin {
@@ -98,7 +101,9 @@ std::unique_ptr<Screen> open(std::string& whyNot) {
 
 } // namespace web
 
-WebScreen::WebScreen() = default;
+WebScreen::WebScreen() {
+    manager_.setScreen(web_desktop_width(), web_desktop_height());
+}
 
 WebScreen::~WebScreen() {
     web_close();
@@ -117,13 +122,32 @@ bool WebScreen::hasDisplay() {
 }
 
 void WebScreen::updateWindow(const WindowState& window) {
+    manager_.windowChanged(window);
     web_update_window(window.id, window.title.c_str(), &window.outer, &window.client,
                       static_cast<int>(pageForm(window.form)), window.visible, window.minimized,
                       window.blackBackground);
+    std::erase(covering_, window.id);
+    if (window.form == WindowForm::CoversScreen && window.visible && !window.minimized) {
+        covering_.push_back(window.id);
+    }
+    followCoveringWindows();
 }
 
 void WebScreen::removeWindow(std::uintptr_t id) {
+    manager_.windowRemoved(id);
     web_remove_window(id);
+    std::erase(covering_, id);
+    followCoveringWindows();
+}
+
+// When the browser leaves full screen by itself, or refuses it, nothing changes here: the window
+// still covers the desktop, which the page shows in the browser's window.
+void WebScreen::followCoveringWindows() {
+    const bool wanted = !covering_.empty();
+    if (wanted != fullScreen_) {
+        fullScreen_ = wanted;
+        web_set_full_screen(wanted);
+    }
 }
 
 void WebScreen::setCursorVisible(bool visible) {
@@ -149,7 +173,7 @@ void WebScreen::present(std::uintptr_t window, const PictureView& picture,
     }
     // The browser gets the thread at least once a frame, also when the program does not wait.
     if (!yieldedSincePresent_) {
-        yieldToBrowser(0);
+        yieldToBrowser(web_now());
     }
     yieldedSincePresent_ = false;
 }
@@ -160,6 +184,9 @@ void WebScreen::messageBox(const std::string& caption, const std::string& text, 
 }
 
 bool WebScreen::pollEvent(InputEvent& event) {
+    if (manager_.takeChange(event)) {
+        return true;
+    }
     PageEvent page;
     while (web_poll_event(&page)) {
         page.code[sizeof page.code - 1] = '\0';
@@ -180,14 +207,17 @@ std::uint32_t WebScreen::ticks() {
     return nowMs();
 }
 
-// The program is waiting for the clock: the browser has the thread for a millisecond at a time,
-// however far `tick` is, since a browser's longer timeouts may end late.
-void WebScreen::waitPastTick(std::uint32_t) {
-    yieldToBrowser(1);
+// The program is waiting for the clock: the browser has the thread until the clock has passed
+// `tick`, in one sleep however far that is.
+void WebScreen::waitPastTick(std::uint32_t tick) {
+    // The start of the millisecond after `tick`, on the page's clock (which does not wrap).
+    const double now = web_now();
+    const auto nowTick = static_cast<std::uint32_t>(static_cast<std::uint64_t>(now));
+    yieldToBrowser(std::floor(now) + double(std::int32_t(tick + 1 - nowTick)));
 }
 
-void WebScreen::yieldToBrowser(int milliseconds) {
-    web_sleep(milliseconds);
+void WebScreen::yieldToBrowser(double until) {
+    web_sleep_until(until);
     yieldedSincePresent_ = true;
 }
 

@@ -1,7 +1,9 @@
-// The screen in a web browser: a desktop sized when the program starts, shown scaled in the page's
-// viewport. Top-level windows are drawn on it with their frames, presents go to a canvas in the
-// window's client area, message boxes are dialogs in the page, and the browser's keys, focus and
-// visibility (and the page's on-screen keys) are the input.
+// The screen in a web browser: a desktop the shape of the monitor, sized when the program starts,
+// shown scaled in the page's viewport. Top-level windows are drawn on it with their frames, the
+// window-manager policy deciding what the window system learns and a covering window asking the
+// browser for full screen; presents go to a canvas in the window's client area, message boxes
+// are dialogs in the page, and the browser's keys, focus and visibility (and the page's on-screen
+// keys) are the input.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "window_manager.h"
 
 namespace standin {
 
@@ -35,10 +38,16 @@ class WebScreen final : public Screen {
     void waitPastTick(std::uint32_t tick) override;
 
   private:
-    // Hands the page's thread back to the browser for at least `milliseconds`.
-    void yieldToBrowser(int milliseconds);
+    // Hands the page's thread back to the browser until the page's clock reads `until`
+    // (milliseconds; now or earlier: for one turn of its event loop).
+    void yieldToBrowser(double until);
+    // The browser's full screen while a window covers the desktop, and not otherwise.
+    void followCoveringWindows();
 
-    std::vector<std::uint32_t> pixels_; // the last present, as the canvas takes it
+    wm::WindowManager manager_;
+    std::vector<std::uintptr_t> covering_; // the windows shown covering the desktop
+    bool fullScreen_ = false;              // the page has been asked for full screen
+    std::vector<std::uint32_t> pixels_;    // the last present, as the canvas takes it
     bool yieldedSincePresent_ = false;
 };
 
