@@ -83,8 +83,8 @@ void WindowManager::placedOutside(std::uintptr_t id, const RECT& client) {
     }
 }
 
-RECT WindowManager::fitted(const RECT& client) const {
-    return fit_ ? fit_(client) : client;
+RECT WindowManager::fitted(const RECT& outer, const RECT& client) const {
+    return fit_ ? fit_(outer, client) : client;
 }
 
 bool WindowManager::decide(Managed& window, RECT& client) {
@@ -101,10 +101,12 @@ bool WindowManager::decide(Managed& window, RECT& client) {
     } else if (centre && state.form != WindowForm::CoversScreen) {
         const LONG dx = ((width_ - rectWidth(state.outer)) >> 1) - state.outer.left;
         const LONG dy = ((height_ - rectHeight(state.outer)) >> 1) - state.outer.top;
-        client = fitted({state.client.left + dx, state.client.top + dy, state.client.right + dx,
+        client = fitted({state.outer.left + dx, state.outer.top + dy, state.outer.right + dx,
+                         state.outer.bottom + dy},
+                        {state.client.left + dx, state.client.top + dy, state.client.right + dx,
                          state.client.bottom + dy});
     } else if (fit) {
-        client = fitted(state.client);
+        client = fitted(state.outer, state.client);
     } else {
         return false;
     }

@@ -64,10 +64,13 @@ Geometry Framed(int columns, int rows, int factor) {
     AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
     const LONG x = (width - (outer.right - outer.left)) >> 1;
     const LONG y = (height - (outer.bottom - outer.top)) >> 1;
-    // The screen moves it onto whole cells.
+    // The screen moves it onto whole cells, its drawn frame (a row above the client area, a row
+    // below) in the middle of the window system's (caption and border above, border below).
     const LONG clientTop = y - outer.top, clientHeight = tall ? 480 : 400;
+    const LONG above = -outer.top, below = outer.bottom - clientHeight;
     const LONG top = clientTop + standin::terminal::evenVerticalMove(
-                                     clientTop, clientTop + clientHeight, 0, factor, rows);
+                                     clientTop, clientTop + clientHeight, -(above - below) / 2,
+                                     factor, rows);
     Geometry g;
     g.factor = factor;
     g.client = {x - outer.left, top, x - outer.left + 640, top + clientHeight};
@@ -376,6 +379,10 @@ TEST_P(FramedWindowTest, TheWindowIsCentredWithItsFrameAndTitle) {
     const Capture capture =
         WaitForCapture([&](const Capture& c) { return bool(FrameAround(c, cells)); });
     EXPECT_TRUE(FrameAround(capture, cells));
+    // The title's row lies above the client area's cells, the frame's bottom row below them.
+    const int rowsAbove = cells.top - 1, rowsBelow = pane.rows - (cells.bottom + 1);
+    EXPECT_LE(std::abs(rowsAbove - rowsBelow), 1)
+        << rowsAbove << " rows above the window, " << rowsBelow << " below";
 }
 
 INSTANTIATE_TEST_SUITE_P(, FramedWindowTest,

@@ -104,10 +104,12 @@ class TerminalHost final : public Host {
         return ioctl(STDIN_FILENO, TIOCSWINSZ, &size) == 0;
     }
     bool moveOutside(HWND, int, int) override { return false; }
-    // A window's client area goes onto whole cells: down by up to a cell's two half-cells.
+    // A window's client area goes onto whole cells, up or down by up to a cell's two
+    // half-cells, with its drawn frame (a row above, a row below) in the middle of the window
+    // system's, whose caption is above: up by half the caption.
     POINT tolerance() override {
         const int factor = GetSystemMetrics(SM_CXSCREEN) / columns_;
-        return {0, 2 * factor};
+        return {0, (GetSystemMetrics(SM_CYCAPTION) + 1) / 2 + 2 * factor};
     }
 
   private:

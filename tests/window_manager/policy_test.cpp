@@ -60,7 +60,7 @@ std::ostream& operator<<(std::ostream& out, const Change& change) {
 }
 
 // A fit that puts client areas' tops on multiples of 8, as a screen of cells might.
-RECT OntoEights(const RECT& client) {
+RECT OntoEights(const RECT&, const RECT& client) {
     const LONG dy = (8 - client.top % 8) % 8;
     return {client.left, client.top + dy, client.right, client.bottom + dy};
 }

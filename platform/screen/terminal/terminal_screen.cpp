@@ -67,7 +67,7 @@ std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
 
 TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourEvidence colours)
     : device_(std::move(device)),
-      manager_([this](const RECT& client) { return fitToCells(client); }),
+      manager_([this](const RECT& outer, const RECT& client) { return fitToCells(outer, client); }),
       encoder_(ColourMode::Palette256), colours_(std::move(colours)),
       screenSession_(GnuScreenSession::find()) {
     writer_ = [this](const char* data, std::size_t size) { return device_->write(data, size); };
@@ -181,8 +181,13 @@ void TerminalScreen::readSize(bool reportChange) {
     manager_.setScreen(layout_.width(), layout_.height());
 }
 
-RECT TerminalScreen::fitToCells(const RECT& client) const {
-    const LONG dy = evenVerticalMove(client.top, client.bottom, 0, layout_.factor, layout_.rows);
+RECT TerminalScreen::fitToCells(const RECT& outer, const RECT& client) const {
+    // The frame is drawn as one row above the client area (the title) and one below, where the
+    // window system's is its caption and border above and a border below: the drawn window
+    // takes the middle of the window system's, so that a window centred there looks centred.
+    const LONG above = client.top - outer.top, below = outer.bottom - client.bottom;
+    const LONG dy = evenVerticalMove(client.top, client.bottom, -(above - below) / 2,
+                                     layout_.factor, layout_.rows);
     return {client.left, client.top + dy, client.right, client.bottom + dy};
 }
 

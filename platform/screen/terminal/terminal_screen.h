@@ -67,9 +67,9 @@ class TerminalScreen final : public Screen {
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
     void readSize(bool reportChange);
-    // A client area moved onto whole cells, so that the picture's margins inside the frame are
-    // even.
-    RECT fitToCells(const RECT& client) const;
+    // A window's client area moved onto whole cells, so that the picture's margins inside the
+    // frame are even, and its drawn frame where the window system's outer rectangle is.
+    RECT fitToCells(const RECT& outer, const RECT& client) const;
     // Moves what the window manager decided into the input for the window system.
     void takeManagerChanges();
     // Writes more of the frame on its way, and sends the desktop as it is now once the

@@ -23,8 +23,9 @@
 
 namespace standin::wm {
 
-// Moves a client rectangle (screen coordinates) as little as the screen needs to show it there.
-using Fit = std::function<RECT(const RECT& client)>;
+// Moves a window's client rectangle (screen coordinates) as little as the screen needs to show
+// the window, whose outer rectangle is `outer`, there.
+using Fit = std::function<RECT(const RECT& outer, const RECT& client)>;
 
 class WindowManager {
   public:
@@ -65,7 +66,7 @@ class WindowManager {
     void due(Managed& window);
     // Works out what is due for the window: true, with its new client rectangle, when it moves.
     bool decide(Managed& window, RECT& client);
-    RECT fitted(const RECT& client) const;
+    RECT fitted(const RECT& outer, const RECT& client) const;
 
     Fit fit_;
     int width_ = 0;
