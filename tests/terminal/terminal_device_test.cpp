@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/terminal_modes.h"
 #include "terminal_device.h"
 
 namespace {
@@ -43,11 +44,6 @@ Dispositions ReadDispositions() {
         d.handlers[i] = reinterpret_cast<void*>(action.sa_handler);
     }
     return d;
-}
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // In the child, on the pseudo-terminal: opens (and closes) the device with `spare` descriptors
