@@ -49,7 +49,9 @@ export const testedBrowsers = process.env.DEMO_WEB_BROWSERS
   })
   : Object.keys(browsers);
 
-function browserPath(name) {
+// The browser `name`'s command: its variable in the environment, or the first of its commands on
+// the PATH.
+export function browserPath(name) {
   const {variable, commands} = browsers[name];
   if (process.env[variable]) {
     return process.env[variable];
@@ -99,25 +101,45 @@ async function startDisplay(screen) {
   }
   const display = `:${number}`;
   const env = {...process.env, DISPLAY: display};
-  const manager = spawnGroup('openbox', [], {env, stdio: ['ignore', 'ignore', 'pipe']});
-  let managerSaid = '';
-  manager.stderr.on('data', (data) => { managerSaid += data; });
-  const close = async () => {
-    await endChild(manager);
-    await endChild(server);
-  };
-  // The window manager has taken the screen when it has set its name on the root window.
+  // openbox now and then fails to open a display that has just started ("Failed to open the
+  // display"), and takes it when started again.
+  for (let attempt = 1; ; attempt++) {
+    const manager = await startWindowManager(env);
+    if (manager.took) {
+      return {env, close: async () => {
+        await endChild(manager.child);
+        await endChild(server);
+      }};
+    }
+    await endChild(manager.child);
+    if (attempt === 3 || !manager.ended) {
+      await endChild(server);
+      throw new Error(`openbox did not take the display ${display} (${attempt} times): ` +
+                      manager.why);
+    }
+  }
+}
+
+// openbox on the display in `env`: {child, took} once it has taken the screen (it has set its
+// name on the root window), or {child, ended, why} when it ended first or did not take it in
+// time.
+async function startWindowManager(env) {
+  const child = spawnGroup('openbox', [], {env, stdio: ['ignore', 'ignore', 'pipe']});
+  let said = '';
+  child.stderr.on('data', (data) => { said += data; });
   const deadline = Date.now() + patience;
-  while (!xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
-    if (Date.now() > deadline || manager.exitCode !== null) {
-      await close();
-      throw new Error(`openbox did not take the display ${display}` +
-                      (manager.exitCode !== null ? ` (it ended with ${manager.exitCode})` : '') +
-                      `: ${managerSaid.trim()}`);
+  for (;;) {
+    if (xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
+      return {child, took: true};
+    }
+    if (child.exitCode !== null) {
+      return {child, ended: true, why: `it ended with ${child.exitCode}: ${said.trim()}`};
+    }
+    if (Date.now() > deadline) {
+      return {child, why: `it did not within ${patience} ms: ${said.trim()}`};
     }
     await new Promise((resolvePromise) => setTimeout(resolvePromise, 50));
   }
-  return {env, close};
 }
 
 export function xCommand(env, command, args) {
