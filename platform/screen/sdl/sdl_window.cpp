@@ -43,6 +43,7 @@ bool SdlWindow::framedByWindowManager() const {
 
 void SdlWindow::setState(const WindowState& state) {
     wanted_ = state;
+    systemClient_ = state.client;
     dirty_ = true;
 }
 
@@ -274,9 +275,9 @@ bool SdlWindow::present(const PictureView& picture, const RECT& destination, std
     if (!shown_ || minimized_ || !presenter_) {
         return true;
     }
-    const RECT inWindow{
-        destination.left - wanted_.client.left, destination.top - wanted_.client.top,
-        destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
+    const RECT inWindow{destination.left - systemClient_.left, destination.top - systemClient_.top,
+                        destination.right - systemClient_.left,
+                        destination.bottom - systemClient_.top};
     return presenter_->present(picture, inWindow, whyNot);
 }
 
