@@ -383,19 +383,22 @@ TEST_F(FilteringCompositorTest, FullScreenCoversTheOutputWithThePicturesOwnPixel
                                         {"DISPLAY", "WAYLAND_DISPLAY=" + kSocket,
                                          "XDG_RUNTIME_DIR=" + runtime_, "DBUS_SESSION_BUS_ADDRESS",
                                          "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
-    // weston gives the keyboard to the new window; its own window takes the X server's keys
-    // under the pointer. Alt+Enter until the demo covers the output.
-    PictureCheck check;
+    // weston's window on Xvfb takes the X server's keys while the pointer is over it, and weston
+    // gives the keyboard to a new window as it shows it (where it likes): once the demo's picture
+    // is on the output, Alt+Enter reaches the demo.
+    x_->Tool("xdotool mousemove 1280 800");
     PngImage image;
     ASSERT_TRUE(WaitUntil(
+        [&] { return x_->Screenshot(image, "framed") && CheckPicture(image, kOutput, 0).torus; },
+        kPatience))
+        << "the demo's window never showed (framed.png); the demo said: "
+        << ReadFile(x_->directory() + "/demo.log");
+    x_->Tool("xdotool key alt+Return");
+    PictureCheck check;
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            x_->Tool("xdotool mousemove 1280 800 key alt+Return");
-            return WaitUntil(
-                [&] {
-                    return x_->Screenshot(image, "full") &&
-                           (check = CheckPicture(image, kOutput, 0)).AllPass();
-                },
-                std::chrono::seconds(2));
+            return x_->Screenshot(image, "full") &&
+                   (check = CheckPicture(image, kOutput, 0)).AllPass();
         },
         kPatience))
         << "the output is not covered by the picture (full.png): " << Describe(check)
