@@ -127,7 +127,12 @@ void SdlWindow::place(Form form, const Desktop& desktop) {
     SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window_, framed && wanted_.resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(window_, widthOf(wanted_.client), heightOf(wanted_.client));
-    SDL_SetWindowPosition(window_, desktop.x + wanted_.client.left, desktop.y + wanted_.client.top);
+    // A compositor places windows itself; there SDL's position is the place of the output that
+    // the window is on, which the display link reads.
+    if (desktop.placesWindows) {
+        SDL_SetWindowPosition(window_, desktop.x + wanted_.client.left,
+                              desktop.y + wanted_.client.top);
+    }
 }
 
 void SdlWindow::enterManagersFullScreen(const Desktop& desktop) {
