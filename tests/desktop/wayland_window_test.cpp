@@ -455,6 +455,9 @@ TEST_F(FilteringCompositorTest, FullScreenCoversTheOutputWithThePicturesOwnPixel
     EXPECT_EQ(NotAStretch(image, kOutput), 0) << "blended pixels in full.png";
     x_->Tool("xdotool key Escape");
     EXPECT_EQ(x_->WaitForExit(demo, kPatience), std::optional<int>(0));
+    // weston leaves the title bar to the window: SDL draws it through libdecor's plugin, and
+    // libdecor without one says so here (and the window has no title bar).
+    EXPECT_EQ(ReadFile(x_->directory() + "/demo.log"), "") << "the demo said something";
 }
 
 // The demo drawing in its framed window, in full screen, and waiting while another window has
