@@ -179,9 +179,13 @@ class Page {
       if (innerWidth === width && innerHeight === height) {
         return;
       }
+      // The window's own parts around the viewport; none while the page is in full screen,
+      // where the window's rectangle may still be the one it had before and the viewport larger
+      // (the next attempt, out of full screen, then measures them).
       const rect = await this.session.send('GET', '/window/rect');
       await this.session.send('POST', '/window/rect', {
-        width: rect.width + width - innerWidth, height: rect.height + height - innerHeight});
+        width: width + Math.max(0, rect.width - innerWidth),
+        height: height + Math.max(0, rect.height - innerHeight)});
     }
   }
 
