@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "verbose.h"
+
 namespace standin {
 namespace {
 
@@ -86,6 +88,7 @@ Startup startScreen(const std::string& programName, std::span<const std::string>
         return endWith(exitUsage);
     }
 
+    setVerbose(verbose); // the screens tell their own choices too
     Startup startup;
     std::string whyNot;
     if (named) {

@@ -1,0 +1,125 @@
+// kitty's graphics commands: "APC G keys ; payload ST", the keys a=T (transmit and place),
+// f=24 (RGB), s and v (the size), i and p (image and placement), q=1 (errors alone answered),
+// C=1 (the cursor stays), t=s with S (the shared-memory object and how much of it to read) or
+// o=z and m (compressed, in pieces); a=d, d=I to delete.
+#include "kitty_images.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if STANDIN_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+#include "base64.h"
+
+namespace standin::terminal {
+namespace {
+
+// The most base64 characters one command carries.
+constexpr std::size_t pieceLength = 4096;
+#if STANDIN_HAVE_ZLIB
+// A frame of 1280x800 of the demo: some 60 kB in 9 ms; level 3 makes 120 kB in 4 ms, and over
+// a link the bytes count most.
+constexpr int compressionLevel = 6;
+#endif
+
+void appendNumber(std::string& out, std::size_t value) {
+    out += std::to_string(value);
+}
+
+// The cursor to the picture's first cell, then the start of the command with the keys every
+// frame has.
+void beginCommand(unsigned id, const PixelPicture& picture, std::string& out) {
+    out += "\x1b[";
+    appendNumber(out, std::size_t(picture.cells.top + 1));
+    out += ';';
+    appendNumber(out, std::size_t(picture.cells.left + 1));
+    out += "H\x1b_Ga=T,f=24,q=1,C=1,p=1,i=";
+    appendNumber(out, id);
+    out += ",s=";
+    appendNumber(out, std::size_t(picture.width));
+    out += ",v=";
+    appendNumber(out, std::size_t(picture.height));
+}
+
+} // namespace
+
+KittyImages::KittyImages(bool sharedMemory) : sharedMemory_(sharedMemory) {}
+
+void KittyImages::writeRgb(const PixelPicture& picture, unsigned char* to) {
+    const std::size_t rowBytes = std::size_t(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y) {
+        unsigned char* out = to + std::size_t(y) * rowBytes;
+        if (y > 0 && picture.rowOf[std::size_t(y)] == picture.rowOf[std::size_t(y) - 1]) {
+            std::memcpy(out, out - rowBytes, rowBytes);
+            continue;
+        }
+        const std::uint32_t* row = picture.row(y);
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t pixel = row[x];
+            *out++ = static_cast<unsigned char>(pixel >> 16);
+            *out++ = static_cast<unsigned char>(pixel >> 8);
+            *out++ = static_cast<unsigned char>(pixel);
+        }
+    }
+}
+
+bool KittyImages::show(unsigned id, const PixelPicture& picture, std::string& out,
+                       std::string& why) {
+    const std::size_t size = std::size_t(picture.width) * std::size_t(picture.height) * 3;
+    if (sharedMemory_) {
+        unsigned char* memory = frames_.next(size, why);
+        std::string name;
+        if (memory) {
+            writeRgb(picture, memory);
+            name = frames_.publish(why);
+        }
+        if (name.empty()) {
+            sharedMemory_ = false;
+            return false;
+        }
+        beginCommand(id, picture, out);
+        out += ",t=s,S=";
+        appendNumber(out, size);
+        out += ';';
+        appendBase64(name, out);
+        out += "\x1b\\";
+        return true;
+    }
+    rgb_.resize(size);
+    writeRgb(picture, rgb_.data());
+    std::string_view payload(reinterpret_cast<const char*>(rgb_.data()), size);
+    beginCommand(id, picture, out);
+#if STANDIN_HAVE_ZLIB
+    uLongf compressedSize = compressBound(uLong(size));
+    compressed_.resize(compressedSize);
+    if (compress2(compressed_.data(), &compressedSize, rgb_.data(), uLong(size),
+                  compressionLevel) == Z_OK) {
+        payload = {reinterpret_cast<const char*>(compressed_.data()), compressedSize};
+        out += ",o=z";
+    }
+#endif
+    // The pieces: each of whole groups of three bytes, so that only the last is padded.
+    constexpr std::size_t pieceBytes = pieceLength / 4 * 3;
+    for (std::size_t at = 0; at < payload.size() || at == 0; at += pieceBytes) {
+        const bool last = at + pieceBytes >= payload.size();
+        if (at > 0) {
+            out += "\x1b_G";
+        } else {
+            out += ',';
+        }
+        out += last ? "m=0;" : "m=1;";
+        appendBase64(payload.substr(at, std::min(pieceBytes, payload.size() - at)), out);
+        out += "\x1b\\";
+    }
+    return true;
+}
+
+void KittyImages::remove(unsigned id, std::string& out) {
+    out += "\x1b_Ga=d,d=I,q=2,i=";
+    appendNumber(out, id);
+    out += "\x1b\\";
+}
+
+} // namespace standin::terminal
