@@ -91,6 +91,12 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
          {Key('P', true), Key('X'), Key(VK_OEM_6, true), Key('X'), Key('P', true)}},
         {"an answer cut off by a control byte", "\x1bP1+r5247\r", {Key(VK_RETURN)}},
         {"an answer that never ends", "\x1b]4;1;rgb:00/00/00", {}},
+        {"an answer too long to keep, to its end, then a key",
+         "\x1b]4;1;rgb:" + std::string(600, 'f') + "\x1b\\q",
+         {Key('Q')}},
+        {"an answer too long to keep, ended by BEL, then Escape",
+         "\x1bP1+r" + std::string(700, '6') + "\x07\x1b",
+         {Key(VK_ESCAPE)}},
         {"characters beyond Latin-1", "\xe2\x82\xacx\xf0\x9f\x98\x80", {Key('X')}},
         {"Alt+Enter as the eighth bit in UTF-8", "\xc2\x8d", {Key(VK_RETURN, true)}},
         {"Alt+letter as the eighth bit in UTF-8", "\xc3\xa9", {Key('I', true)}},
@@ -150,6 +156,23 @@ TEST(TerminalInput, AWaitStartsWithTheSequenceThatIsLeftUnfinished) {
     EXPECT_EQ(out.size(), 1u) << "the second Escape's wait began at the first one's";
     decoder.expire(1030 + InputDecoder::escapeWait, out);
     EXPECT_EQ(out, (std::vector<Input>{Key(VK_UP), Key(VK_ESCAPE)}));
+}
+
+TEST(TerminalInput, TheRestOfAnAnswerCutOffByTheWaitIsNoKeys) {
+    InputDecoder decoder;
+    std::vector<Input> out;
+    decoder.feed("\x1bP1+r524742=", 1000, out);
+    decoder.expire(1000 + InputDecoder::escapeWait, out);
+    // The answer's end comes late, in two parts, the last of them split inside its ST.
+    decoder.feed("3338", 1200, out);
+    decoder.feed("3b32\x1b", 1300, out);
+    decoder.expire(1300 + InputDecoder::escapeWait, out);
+    decoder.feed("\\", 1400, out);
+    EXPECT_EQ(out, std::vector<Input>{}) << Describe(out);
+    // Keys after it are keys again, Escape among them.
+    decoder.feed("x\x1b", 1500, out);
+    decoder.expire(1500 + InputDecoder::escapeWait, out);
+    EXPECT_EQ(out, (std::vector<Input>{Key('X'), Key(VK_ESCAPE)})) << Describe(out);
 }
 
 TEST(TerminalInput, RandomBytesInAnyPiecesLeaveLittleWaiting) {

@@ -200,10 +200,9 @@ TEST(RandomInput, WhateverIsTypedTheDemoEndsWithZeroAndTheTerminalAsItWas) {
     constexpr std::size_t kBytes = 500;
     for (int run = 0; run < kRuns; ++run) {
         int master = -1;
-        const pid_t demo = StartDemoOnPty(80, 24, master, false);
-        ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
         termios before{};
-        ASSERT_EQ(tcgetattr(master, &before), 0);
+        const pid_t demo = StartDemoOnPty(80, 24, master, false, &before);
+        ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
         ExitStatus status;
         std::string received;
         std::size_t typed = 0;

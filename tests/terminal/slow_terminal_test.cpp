@@ -52,10 +52,9 @@ class SlowTerminal : public ::testing::TestWithParam<LinkCase> {};
 TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDrain) {
     const LinkCase& link = GetParam();
     int master = -1;
-    const pid_t demo = StartDemoOnPty(link.columns, link.rows, master, link.trueColour);
-    ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
     termios before{};
-    ASSERT_EQ(tcgetattr(master, &before), 0);
+    const pid_t demo = StartDemoOnPty(link.columns, link.rows, master, link.trueColour, &before);
+    ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
     {
         FakeTerminal terminal(master, link.bytesPerSecond);
         ASSERT_TRUE(WaitUntil([&] { return terminal.Questions() > link.frames; }, 60s))

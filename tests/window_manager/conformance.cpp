@@ -1,8 +1,17 @@
 // The window-manager scenarios, run with the program's own main window on the host's screen.
 #include "window_manager/conformance.h"
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -243,8 +252,142 @@ class ScenarioRun {
 
 } // namespace
 
-Outcome Run(Host& host, const Scenario& scenario) {
-    return ScenarioRun(host).run(scenario);
+namespace {
+
+// The outcome as the child writes it on its report pipe, a line each: "skip STEP", "fail TEXT".
+std::string Encode(const Outcome& outcome) {
+    std::string text;
+    if (outcome.skipped) {
+        text += "skip " + outcome.skippedStep + "\n";
+    }
+    for (const std::string& failure : outcome.failures) {
+        text += "fail " + failure + "\n";
+    }
+    return text;
+}
+
+void Decode(const std::string& text, Outcome& outcome) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("skip ")) {
+            outcome.skipped = true;
+            outcome.skippedStep = line.substr(5);
+        } else if (line.starts_with("fail ")) {
+            outcome.failures.push_back(line.substr(5));
+        }
+    }
+}
+
+// In the child: makes the host, runs the steps, and writes the outcome on `report`.
+[[noreturn]] void RunChild(const std::function<std::unique_ptr<Host>()>& makeHost,
+                           const Scenario& scenario, int report) {
+    Outcome outcome;
+    {
+        std::unique_ptr<Host> host = makeHost();
+        const std::string why = host->unavailable();
+        if (!why.empty()) {
+            outcome.failures.push_back("the screen does not run here: " + why);
+        } else {
+            outcome = ScenarioRun(*host).run(scenario);
+        }
+    }
+    const std::string text = Encode(outcome);
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t wrote = write(report, text.data() + done, text.size() - done);
+        if (wrote <= 0) {
+            break;
+        }
+        done += std::size_t(wrote);
+    }
+    _exit(0);
+}
+
+} // namespace
+
+Outcome Run(const std::function<std::unique_ptr<Host>()>& makeHost, const Scenario& scenario,
+            const PtySize* pty) {
+    Outcome outcome;
+    int report[2];
+    if (pipe(report) != 0) {
+        outcome.failures.push_back(std::string("no pipe for the child's report: ") +
+                                   std::strerror(errno));
+        return outcome;
+    }
+    int master = -1;
+    pid_t child = -1;
+    if (pty) {
+        winsize size{};
+        size.ws_col = static_cast<unsigned short>(pty->columns);
+        size.ws_row = static_cast<unsigned short>(pty->rows);
+        child = forkpty(&master, nullptr, nullptr, &size);
+    } else {
+        child = fork();
+    }
+    if (child == 0) {
+        close(report[0]);
+        RunChild(makeHost, scenario, report[1]);
+    }
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        outcome.failures.push_back(std::string("no child process for the scenario: ") +
+                                   std::strerror(errno));
+        return outcome;
+    }
+    // Reads the report, and meanwhile whatever the child sends its terminal, until the child
+    // closes its end of the report.
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd fds[2] = {{report[0], POLLIN, 0}, {master, POLLIN, 0}};
+        if (poll(fds, master >= 0 ? 2 : 1, 30000) <= 0) {
+            outcome.failures.push_back("the scenario's process went silent for 30 s");
+            kill(child, SIGKILL);
+            break;
+        }
+        if (master >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (read(master, buffer, sizeof buffer) <= 0) {
+                close(master); // the terminal has hung up
+                master = -1;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t got = read(report[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            text.append(buffer, std::size_t(got));
+        }
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (master >= 0) {
+        close(master);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        outcome.failures.push_back("the scenario's process ended with status " +
+                                   std::to_string(status));
+    }
+    Decode(text, outcome);
+    return outcome;
+}
+
+std::string TestName(const ::testing::TestParamInfo<Scenario>& info) {
+    std::string name;
+    for (char c : info.param.name) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+void Expect(const Outcome& outcome) {
+    if (outcome.skipped) {
+        GTEST_SKIP() << "this screen cannot '" << outcome.skippedStep << "'";
+    }
+    for (const std::string& failure : outcome.failures) {
+        ADD_FAILURE() << failure;
+    }
 }
 
 } // namespace demo_test::wm

@@ -19,6 +19,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -41,6 +45,8 @@ std::vector<Scenario> LoadScenarios();
 class Host {
   public:
     virtual ~Host() = default;
+    // Why the screen cannot run here; empty when it runs.
+    virtual std::string unavailable() { return {}; }
     virtual standin::Screen& screen() = 0;
     // Gives the screen its other size (`back`: its first one again); false when it cannot.
     virtual bool resizeScreen(bool back) = 0;
@@ -59,7 +65,19 @@ struct Outcome {
     std::vector<std::string> failures;
 };
 
-// Runs the scenario on the host's screen, in this process; the screen must be the current one.
-Outcome Run(Host& host, const Scenario& scenario);
+// Runs the scenario in a child process of its own, so that each starts with a fresh program and
+// window system: the child makes the host with `makeHost` (which makes its screen the current
+// one), runs the steps, and reports the outcome back. With `pty`, the child runs on a new
+// pseudo-terminal of that many columns and rows as its terminal, whose output this process reads.
+struct PtySize {
+    int columns = 0;
+    int rows = 0;
+};
+Outcome Run(const std::function<std::unique_ptr<Host>()>& makeHost, const Scenario& scenario,
+            const PtySize* pty = nullptr);
+
+// The test's name for a scenario, and its outcome as the test's result (a skip, or failures).
+std::string TestName(const ::testing::TestParamInfo<Scenario>& info);
+void Expect(const Outcome& outcome);
 
 } // namespace demo_test::wm

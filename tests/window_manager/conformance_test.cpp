@@ -1,16 +1,13 @@
-// The window-manager scenarios on each screen that runs here: the headless screen as its own
-// window manager, in this process, and the terminal screen on a pseudo-terminal, in a child
-// process that owns it. (The SDL screen's and the web page's hosts join the same table.)
+// The window-manager scenarios on the headless screen as its own window manager, and on the
+// terminal screen on a pseudo-terminal. (The SDL screen's host is sdl_host_test.cpp; the web
+// page runs the same table in its browser suite.)
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "testing.h"
@@ -22,30 +19,7 @@
 namespace {
 
 using demo_test::wm::Host;
-using demo_test::wm::Outcome;
 using demo_test::wm::Scenario;
-
-std::vector<Scenario> Scenarios() {
-    static const std::vector<Scenario> scenarios = demo_test::wm::LoadScenarios();
-    return scenarios;
-}
-
-std::string NameOf(const ::testing::TestParamInfo<Scenario>& info) {
-    std::string name;
-    for (char c : info.param.name) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-}
-
-void Expect(const Outcome& outcome) {
-    if (outcome.skipped) {
-        GTEST_SKIP() << "this screen cannot '" << outcome.skippedStep << "'";
-    }
-    for (const std::string& failure : outcome.failures) {
-        ADD_FAILURE() << failure;
-    }
-}
 
 // The headless screen at 1024x768, and 1280x800 as its other size.
 class HeadlessHost final : public Host {
@@ -73,7 +47,8 @@ class HeadlessHost final : public Host {
         return true;
     }
     POINT tolerance() override { return {0, 0}; }
-    int settleMilliseconds() override { return 100; }
+    // Its input is there as soon as it is scripted: one look at the queue settles it.
+    int settleMilliseconds() override { return 0; }
 
   private:
     standin::Screen* screen_ = nullptr;
@@ -82,19 +57,31 @@ class HeadlessHost final : public Host {
 class HeadlessScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(HeadlessScenario, HoldsOnTheHeadlessScreen) {
-    HeadlessHost host;
-    Expect(demo_test::wm::Run(host, GetParam()));
+    demo_test::wm::Expect(
+        demo_test::wm::Run([] { return std::make_unique<HeadlessHost>(); }, GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, HeadlessScenario, ::testing::ValuesIn(Scenarios()), NameOf);
+INSTANTIATE_TEST_SUITE_P(WindowManager, HeadlessScenario,
+                         ::testing::ValuesIn(demo_test::wm::LoadScenarios()),
+                         demo_test::wm::TestName);
 
 #ifdef WM_TERMINAL_SCREEN
-// The terminal screen on the pseudo-terminal that is this process's standard input and output:
+// The terminal screen on the pseudo-terminal that is the process's standard input and output:
 // 160x50 cells, and 120x40 as its other size. Nothing outside moves a window in a terminal.
 class TerminalHost final : public Host {
   public:
-    explicit TerminalHost(standin::Screen& screen) : screen_(screen) {}
-    standin::Screen& screen() override { return screen_; }
+    TerminalHost() {
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);
+        screen_ = standin::terminal::open(whyNot_);
+        standin::setScreen(screen_.get());
+    }
+    ~TerminalHost() override {
+        standin::setScreen(nullptr);
+        screen_.reset();
+    }
+    std::string unavailable() override { return screen_ ? std::string() : whyNot_; }
+    standin::Screen& screen() override { return *screen_; }
     bool resizeScreen(bool back) override {
         columns_ = back ? 160 : 120;
         winsize size{};
@@ -113,106 +100,22 @@ class TerminalHost final : public Host {
     }
 
   private:
-    standin::Screen& screen_;
+    std::string whyNot_;
+    std::unique_ptr<standin::Screen> screen_;
     int columns_ = 160;
 };
-
-// Runs the scenario in a child process on a new pseudo-terminal, while this one reads what the
-// terminal is sent; the child writes its outcome on a pipe, a line each: "skip STEP" or
-// "fail TEXT".
-Outcome RunOnTerminal(const Scenario& scenario) {
-    Outcome outcome;
-    int report[2];
-    if (pipe(report) != 0) {
-        outcome.failures.push_back("no pipe for the child's report");
-        return outcome;
-    }
-    winsize size{};
-    size.ws_col = 160;
-    size.ws_row = 50;
-    int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child < 0) {
-        outcome.failures.push_back("no pseudo-terminal can be had");
-        return outcome;
-    }
-    if (child == 0) {
-        close(report[0]);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        std::string text;
-        std::string whyNot;
-        std::unique_ptr<standin::Screen> screen = standin::terminal::open(whyNot);
-        if (!screen) {
-            text = "fail the terminal screen does not open: " + whyNot + "\n";
-        } else {
-            standin::setScreen(screen.get());
-            TerminalHost host(*screen);
-            const Outcome result = demo_test::wm::Run(host, scenario);
-            if (result.skipped) {
-                text += "skip " + result.skippedStep + "\n";
-            }
-            for (const std::string& failure : result.failures) {
-                text += "fail " + failure + "\n";
-            }
-            standin::setScreen(nullptr);
-            screen.reset();
-        }
-        [[maybe_unused]] ssize_t written = write(report[1], text.data(), text.size());
-        _exit(0);
-    }
-    close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (bool reporting = true; reporting;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {report[0], POLLIN, 0}};
-        if (poll(fds, 2, 10000) <= 0) {
-            outcome.failures.push_back("the child on the terminal went silent for 10 s");
-            kill(child, SIGKILL);
-            break;
-        }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            if (read(master, buffer, sizeof buffer) <= 0) {
-                fds[0].fd = -1;
-            }
-        }
-        if (fds[1].revents & (POLLIN | POLLHUP)) {
-            const ssize_t got = read(report[0], buffer, sizeof buffer);
-            if (got > 0) {
-                text.append(buffer, std::size_t(got));
-            } else {
-                reporting = false;
-            }
-        }
-    }
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(master);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        outcome.failures.push_back("the child on the terminal ended with status " +
-                                   std::to_string(status));
-    }
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        const std::string line = text.substr(start, end - start);
-        if (line.starts_with("skip ")) {
-            outcome.skipped = true;
-            outcome.skippedStep = line.substr(5);
-        } else if (line.starts_with("fail ")) {
-            outcome.failures.push_back(line.substr(5));
-        }
-    }
-    return outcome;
-}
 
 class TerminalScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(TerminalScenario, HoldsOnTheTerminalScreen) {
-    Expect(RunOnTerminal(GetParam()));
+    const demo_test::wm::PtySize pty{160, 50};
+    demo_test::wm::Expect(
+        demo_test::wm::Run([] { return std::make_unique<TerminalHost>(); }, GetParam(), &pty));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManager, TerminalScenario, ::testing::ValuesIn(Scenarios()), NameOf);
+INSTANTIATE_TEST_SUITE_P(WindowManager, TerminalScenario,
+                         ::testing::ValuesIn(demo_test::wm::LoadScenarios()),
+                         demo_test::wm::TestName);
 #endif
 
 } // namespace

@@ -3,7 +3,6 @@
 // size changes through RandR, and the outside that moves the window is xdotool.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,9 +46,7 @@ class SdlHost final : public Host {
         std::filesystem::remove_all(directory_, error);
     }
 
-    bool ok() const { return screen_ != nullptr; }
-    const std::string& failure() const { return failure_; }
-
+    std::string unavailable() override { return screen_ ? std::string() : failure_; }
     standin::Screen& screen() override { return *screen_; }
     bool resizeScreen(bool back) override {
         return session_->ChangeResolution(back ? 1280 : 1024, back ? 800 : 768);
@@ -73,31 +70,17 @@ class SdlHost final : public Host {
     std::unique_ptr<standin::Screen> screen_;
 };
 
-std::string NameOf(const ::testing::TestParamInfo<Scenario>& info) {
-    std::string name;
-    for (char c : info.param.name) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-}
-
 class SdlScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(SdlScenario, HoldsOnTheSdlScreenUnderXvfb) {
     ASSERT_EQ(std::system("command -v Xvfb xdotool >/dev/null 2>&1"), 0)
         << "needs Xvfb and xdotool; scripts/install-deps --tests installs them";
-    SdlHost host;
-    ASSERT_TRUE(host.ok()) << host.failure();
-    const demo_test::wm::Outcome outcome = demo_test::wm::Run(host, GetParam());
-    if (outcome.skipped) {
-        GTEST_SKIP() << "this screen cannot '" << outcome.skippedStep << "'";
-    }
-    for (const std::string& failure : outcome.failures) {
-        ADD_FAILURE() << failure;
-    }
+    demo_test::wm::Expect(
+        demo_test::wm::Run([] { return std::make_unique<SdlHost>(); }, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, SdlScenario,
-                         ::testing::ValuesIn(demo_test::wm::LoadScenarios()), NameOf);
+                         ::testing::ValuesIn(demo_test::wm::LoadScenarios()),
+                         demo_test::wm::TestName);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <span>
+#include <utility>
 
 #include "cells.h"
 #include "control_sequence.h"
@@ -280,6 +281,35 @@ std::size_t InputDecoder::skipLongSequence(std::string_view in) {
     return k;
 }
 
+InputDecoder::Taken InputDecoder::skipAnswerRest(std::string_view in, bool final) {
+    std::size_t k = 0;
+    for (; k < in.size() && k < answerLeft_; ++k) {
+        const unsigned char b = byteAt(in, k);
+        if (b == 0x07) { // BEL
+            answerLeft_ = 0;
+            return k + 1;
+        }
+        if (b != escape) {
+            continue;
+        }
+        if (k + 1 == in.size()) {
+            if (!final) {
+                answerLeft_ -= k;
+                return k ? Taken(k) : std::nullopt; // ST's backslash may be on its way
+            }
+            // Still alone after the wait: the start of ST, its backslash late.
+            answerLeft_ = 0;
+            backslashLate_ = true;
+            return k + 1;
+        }
+        answerLeft_ = 0;
+        // ST ends it; any other sequence is the next key's.
+        return in[k + 1] == '\\' ? k + 2 : k;
+    }
+    answerLeft_ -= k;
+    return k;
+}
+
 InputDecoder::Taken InputDecoder::decodeBeyondAscii(std::string_view in, bool final,
                                                     std::vector<TerminalInput>& out) {
     const std::size_t length = std::size_t(utf8Length(byteAt(in, 0)));
@@ -347,6 +377,10 @@ InputDecoder::Taken InputDecoder::decodeControlString(std::string_view in, bool 
     if (introducer == '_' && string.state == Scanned::Complete) {
         interpretGraphicsAnswer(string.body, out);
     }
+    if (string.state == Scanned::TooLong || string.state == Scanned::Unfinished) {
+        // The rest of the answer is still to come: it is no more keys than this part.
+        answerLeft_ = longestAnswer;
+    }
     return string.length; // an answer, whole or as far as it came: no key
 }
 
@@ -407,8 +441,12 @@ std::size_t InputDecoder::decode(bool final, std::vector<TerminalInput>& out) {
         const std::string_view in = all.substr(i);
         const unsigned char b = byteAt(in, 0);
         Taken taken;
-        if (skipping_) {
+        if (std::exchange(backslashLate_, false) && b == '\\') {
+            taken = 1;
+        } else if (skipping_) {
             taken = skipLongSequence(in);
+        } else if (answerLeft_ > 0) {
+            taken = skipAnswerRest(in, final);
         } else if (b >= 0x80) {
             taken = decodeBeyondAscii(in, final, out);
         } else if (b == escape) {

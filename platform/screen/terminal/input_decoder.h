@@ -59,6 +59,9 @@ class InputDecoder {
     std::size_t decode(bool final, std::vector<TerminalInput>& out);
     // The rest of a control sequence too long for any key.
     std::size_t skipLongSequence(std::string_view in);
+    // The rest of an answer that was too long, or cut off by the wait for it: up to its end (BEL
+    // or ST), or none while its end may be an Escape still to be followed.
+    Taken skipAnswerRest(std::string_view in, bool final);
     // What begins with ESC P, ESC ] or ESC _: an answer's control string, dropped (but for an
     // image's error), or a key with Alt.
     Taken decodeControlString(std::string_view in, bool final, std::vector<TerminalInput>& out);
@@ -72,6 +75,10 @@ class InputDecoder {
     std::string pending_;
     std::uint32_t since_ = 0; // when the unfinished sequence began to wait
     bool skipping_ = false;   // inside a control sequence too long for any key
+    // Inside the rest of an answer, of which at most this many bytes more are dropped: an answer
+    // that never ends does not swallow the keys after it.
+    std::size_t answerLeft_ = 0;
+    bool backslashLate_ = false; // an answer's rest ended in an Escape alone: ST's first half
 };
 
 } // namespace standin::terminal
