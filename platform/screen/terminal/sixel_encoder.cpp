@@ -92,8 +92,7 @@ void SixelEncoder::Palette::clear() {
     order.clear();
 }
 
-SixelEncoder::SixelEncoder(int registers)
-    : registers_(std::clamp(registers, 2, mostRegisters)) {
+SixelEncoder::SixelEncoder(int registers) : registers_(std::clamp(registers, 2, mostRegisters)) {
     palette_.clear();
     counted_.clear();
 }
@@ -198,8 +197,7 @@ void SixelEncoder::encodeImage(const PixelPicture& picture, int from, int to, in
         }
         at = rows++;
         regRows_.resize(std::size_t(rows) * w);
-        const std::uint32_t* keys =
-            keys_.data() + std::size_t(picture.rowOf[std::size_t(y)]) * w;
+        const std::uint32_t* keys = keys_.data() + std::size_t(picture.rowOf[std::size_t(y)]) * w;
         std::uint16_t* registers = regRows_.data() + std::size_t(at) * w;
         for (std::size_t x = 0; x < w; ++x) {
             const std::uint16_t found = palette_.find(keys[x]);
@@ -226,9 +224,12 @@ void SixelEncoder::encodeImage(const PixelPicture& picture, int from, int to, in
                 regRows_.data() + std::size_t(regRowOf_[std::size_t(row)]) * w;
             for (int x = 0; x < width; ++x) {
                 const std::uint16_t r = registers[x];
+                // A later row of the band can use a register further left than the first did.
                 if (first_[r] < 0) {
                     first_[r] = x;
                     touched_.push_back(r);
+                } else {
+                    first_[r] = std::min(first_[r], x);
                 }
                 last_[r] = std::max(last_[r], x);
                 planes_[std::size_t(r) * w + std::size_t(x)] |= bits;
