@@ -58,10 +58,7 @@ double ProcessorSeconds(pid_t pid) {
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-pid_t StartDemo(const char* demo, int columns, int rows, int& master) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
+pid_t StartDemo(const char* demo, winsize size, int& master) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
         unsetenv("DISPLAY");
@@ -199,7 +196,10 @@ int Drain(const char* demo, int columns, int rows, std::chrono::seconds measured
     setenv("TERM", "xterm-256color", 1);
     setenv("COLORTERM", "truecolor", 1);
     int master = -1;
-    const pid_t pid = StartDemo(demo, columns, rows, master);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    const pid_t pid = StartDemo(demo, size, master);
     Counter counter(pid, measured);
     std::vector<char> buffer(1 << 20);
     std::string pending;
@@ -246,7 +246,7 @@ int Relay(const char* report, const char* demo, std::chrono::seconds measured) {
         return 2;
     }
     int master = -1;
-    const pid_t pid = StartDemo(demo, size.ws_col, size.ws_row, master);
+    const pid_t pid = StartDemo(demo, size, master); // the pixels too, where the terminal tells them
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
     termios raw = saved;
