@@ -4,8 +4,7 @@
 namespace standin::terminal {
 
 void appendBase64(std::string_view data, std::string& out) {
-    constexpr char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const std::size_t start = out.size();
     out.resize(start + base64Length(data.size()));
     char* p = out.data() + start;

@@ -27,7 +27,8 @@ bool showsPicture(const ShownWindow& window) {
 
 void PictureOutput::start(const PictureChoice& choice, std::optional<int> colourRegisters) {
     chosen_ = choice.kind;
-    notes_.push_back(std::string("the picture: ") + pictureName(choice.kind) + ", since " +
+    static constexpr const char* shownAs[] = {"half blocks", "kitty images", "sixel images"};
+    notes_.push_back(std::string("pictures as ") + shownAs[int(choice.kind)] + ", since " +
                      choice.reason);
     if (chosen_ == PictureKind::Kitty) {
         if (choice.sharedMemory) {
@@ -38,13 +39,14 @@ void PictureOutput::start(const PictureChoice& choice, std::optional<int> colour
         sixel_ = std::make_unique<SixelEncoder>(
             colourRegisters.value_or(SixelEncoder::defaultRegisters));
     }
-    if (chosen_ != PictureKind::Blocks && !cell_) {
-        notes_.push_back("the terminal tells no cell's size in pixels: half blocks until it "
-                         "does");
-    }
 }
 
 void PictureOutput::setCellPixels(std::optional<PixelSize> cell) {
+    if (chosen_ != PictureKind::Blocks && !cell && !noCellNoted_) {
+        notes_.push_back("the terminal tells no cell's size in pixels: half blocks until it "
+                         "does");
+        noCellNoted_ = true;
+    }
     if (cell == cell_) {
         return;
     }
@@ -52,8 +54,7 @@ void PictureOutput::setCellPixels(std::optional<PixelSize> cell) {
     forget();
 }
 
-void PictureOutput::place(std::vector<ShownWindow>& windows, const Layout& layout,
-                          bool boxShown) {
+void PictureOutput::place(std::vector<ShownWindow>& windows, const Layout& layout, bool boxShown) {
     layout_ = layout;
     clearFirst_ = false;
     const bool images = kind() != PictureKind::Blocks && !boxShown;

@@ -75,6 +75,7 @@ class PictureOutput {
     bool clearFirst_ = false;
     bool modesSent_ = false; // sixel's: images at the cursor, the cursor beside them
     bool tooLargeNoted_ = false;
+    bool noCellNoted_ = false;
     PixelPicture picture_; // the one being sent, its room kept from frame to frame
     std::vector<std::string> notes_;
 };

@@ -22,8 +22,8 @@ int scaled(LONG value, int numerator, int denominator) {
 
 } // namespace
 
-std::optional<PixelSize> cellPixels(std::optional<PixelSize> terminalPixels, int columns,
-                                    int rows, const ImageAnswers& answers) {
+std::optional<PixelSize> cellPixels(std::optional<PixelSize> terminalPixels, int columns, int rows,
+                                    const ImageAnswers& answers) {
     if (columns <= 0 || rows <= 0) {
         return std::nullopt;
     }

@@ -18,8 +18,8 @@ namespace standin::terminal {
 // The pixels of one character cell: from the terminal's pixel size over its cells (TIOCGWINSZ,
 // where it tells one), else from CSI 16 t, else from CSI 14 t's text area over its cells; none
 // where nothing tells.
-std::optional<PixelSize> cellPixels(std::optional<PixelSize> terminalPixels, int columns,
-                                    int rows, const ImageAnswers& answers);
+std::optional<PixelSize> cellPixels(std::optional<PixelSize> terminalPixels, int columns, int rows,
+                                    const ImageAnswers& answers);
 
 struct PixelPicture {
     CellBox cells; // where it lies on the grid

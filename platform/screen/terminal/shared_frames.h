@@ -44,8 +44,8 @@ class SharedFrames {
     bool grow(Buffer& buffer, std::size_t size, std::string& why);
 
     Buffer buffers_[2];
-    int current_ = 1;         // the buffer the last frame went into
-    unsigned long frames_ = 0; // frame names made so far
+    int current_ = 1;                   // the buffer the last frame went into
+    unsigned long frames_ = 0;          // frame names made so far
     std::deque<std::string> published_; // the latest frame names, which may still be there
 };
 

@@ -63,15 +63,15 @@ class SixelEncoder {
 
     int registers_;
     Palette palette_;
-    Palette counted_; // the colours new to the image among the rows being counted
-    std::vector<std::uint32_t> keys_;     // picture.distinctRowCount() x width
-    std::vector<std::uint8_t> seenRows_;  // the distinct rows whose colours the image has
+    Palette counted_;                 // the colours new to the image among the rows being counted
+    std::vector<std::uint32_t> keys_; // picture.distinctRowCount() x width
+    std::vector<std::uint8_t> seenRows_; // the distinct rows whose colours the image has
     std::vector<int> newRows_;
-    std::vector<std::uint16_t> regRows_;  // the registers of the image's distinct rows
-    std::vector<int> regRowOf_;           // distinct row -> its row in regRows_, or -1
-    std::vector<std::uint8_t> planes_;    // registers x width: a band's sixels per colour
-    std::vector<int> first_, last_;       // per register: its columns in the band; -1: none
-    std::vector<std::uint16_t> touched_;  // the registers the band uses, in first use
+    std::vector<std::uint16_t> regRows_; // the registers of the image's distinct rows
+    std::vector<int> regRowOf_;          // distinct row -> its row in regRows_, or -1
+    std::vector<std::uint8_t> planes_;   // registers x width: a band's sixels per colour
+    std::vector<int> first_, last_;      // per register: its columns in the band; -1: none
+    std::vector<std::uint16_t> touched_; // the registers the band uses, in first use
 };
 
 } // namespace standin::terminal

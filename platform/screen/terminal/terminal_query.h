@@ -58,10 +58,10 @@ struct PixelSize {
 
 // What the terminal said of the images it shows.
 struct ImageAnswers {
-    bool kitty = false;             // kitty's graphics query answered OK
-    bool kittySharedMemory = false; // and the one that reads a shared-memory object
-    std::string kittySharedAnswer;  // what the latter answered, OK or the error
-    bool sixel = false;             // sixel graphics among the device attributes (4)
+    bool kitty = false;                 // kitty's graphics query answered OK
+    bool kittySharedMemory = false;     // and the one that reads a shared-memory object
+    std::string kittySharedAnswer;      // what the latter answered, OK or the error
+    bool sixel = false;                 // sixel graphics among the device attributes (4)
     std::optional<int> colourRegisters; // XTSMGRAPHICS: sixel's colour registers
     std::optional<PixelSize> cell;      // CSI 16 t: one character cell
     std::optional<PixelSize> window;    // CSI 14 t: the text area

@@ -96,7 +96,7 @@ TerminalScreen::~TerminalScreen() {
         std::fprintf(stderr, "%s: the terminal screen's colours: %s\n",
                      program_invocation_short_name, colourNote_.c_str());
         for (const std::string& note : pictures_.notes()) {
-            std::fprintf(stderr, "%s: the terminal screen's %s\n", program_invocation_short_name,
+            std::fprintf(stderr, "%s: the terminal screen: %s\n", program_invocation_short_name,
                          note.c_str());
         }
     }
@@ -183,8 +183,7 @@ void TerminalScreen::readCellPixels() {
     if (device_->size(columns, rows, &width, &height) && width > 0 && height > 0) {
         terminalPixels = PixelSize{width, height};
     }
-    pictures_.setCellPixels(
-        cellPixels(terminalPixels, columns, rows, pictureEvidence_.answers));
+    pictures_.setCellPixels(cellPixels(terminalPixels, columns, rows, pictureEvidence_.answers));
 }
 
 void TerminalScreen::readSize(bool reportChange) {
