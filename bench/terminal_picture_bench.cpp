@@ -109,7 +109,7 @@ void TerminalPicture(benchmark::State& state) {
         d.window.pixels = Frames()[std::size_t(k)];
         k = (k + 1) % kFrames;
         out.clear();
-        stretchToPixels(d.window, d.layout, kCell, d.cells, picture);
+        stretchToPixels(d.window, d.layout, kCell, d.cells, picture, sender >= Sixel);
         switch (sender) {
         case KittySharedMemory:
         case KittyCompressed:

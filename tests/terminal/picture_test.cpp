@@ -268,7 +268,8 @@ TEST_P(KittyImagesTest, EachFrameReplacesTheImageInPlaceWithItsPixels) {
     const bool sharedMemory = GetParam();
     constexpr unsigned kImage = 0x44580001;
     const Layout layout{30, 12, 2};
-    ShownWindow window = WindowWithPicture({8, 4, 48, 44}, {8, 4, 48, 44});
+    // Letterboxed, with a margin at the left: bands and columns outside the picture.
+    ShownWindow window = WindowWithPicture({8, 4, 48, 44}, {10, 12, 48, 36});
     PixelPicture picture;
     stretchToPixels(window, layout, {5, 10}, clientCells(window.state.client, 2), picture);
     KittyImages images(sharedMemory);

@@ -49,19 +49,35 @@ KittyImages::KittyImages(bool sharedMemory) : sharedMemory_(sharedMemory) {}
 
 void KittyImages::writeRgb(const PixelPicture& picture, unsigned char* to) {
     const std::size_t rowBytes = std::size_t(picture.width) * 3;
+    // Each picture row the stretch shows is turned into RGB once, then spread over its pixel
+    // columns; a pixel row that repeats the one above is copied.
+    sourceRgb_.assign(std::size_t(picture.sourceWidth) + 1, 0); // [0]: black
     for (int y = 0; y < picture.height; ++y) {
         unsigned char* out = to + std::size_t(y) * rowBytes;
-        if (y > 0 && picture.rowOf[std::size_t(y)] == picture.rowOf[std::size_t(y) - 1]) {
+        const int source = picture.sourceRow[std::size_t(y)];
+        if (y > 0 && source == picture.sourceRow[std::size_t(y) - 1]) {
             std::memcpy(out, out - rowBytes, rowBytes);
             continue;
         }
-        const std::uint32_t* row = picture.row(y);
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t pixel = row[x];
-            *out++ = static_cast<unsigned char>(pixel >> 16);
-            *out++ = static_cast<unsigned char>(pixel >> 8);
-            *out++ = static_cast<unsigned char>(pixel);
+        if (source < 0) {
+            std::memset(out, 0, rowBytes);
+            continue;
         }
+        // Each pixel as its three bytes in memory order (little-endian) and one more, so that a
+        // pixel is one four-byte store that the next overwrites in part; column -1 (outside the
+        // picture) is the black before the row.
+        const std::uint32_t* from =
+            picture.source + std::size_t(source) * std::size_t(picture.sourceWidth);
+        std::uint32_t* rgb = sourceRgb_.data() + 1;
+        for (int x = 0; x < picture.sourceWidth; ++x) {
+            const std::uint32_t p = from[x];
+            rgb[x] = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+        }
+        for (int x = 0; x + 1 < picture.width; ++x) {
+            std::memcpy(out + 3 * x, &rgb[picture.sourceColumn[std::size_t(x)]], 4);
+        }
+        const int last = picture.width - 1;
+        std::memcpy(out + 3 * last, &rgb[picture.sourceColumn[std::size_t(last)]], 3);
     }
 }
 

@@ -6,6 +6,7 @@
 // pieces of 4096 characters (o=z, m=1 for all but the last). Only errors are answered (q=1).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,14 @@ class KittyImages {
     static void remove(unsigned id, std::string& out);
 
   private:
-    // Writes the picture's pixels as RGB bytes, each distinct row converted once.
-    static void writeRgb(const PixelPicture& picture, unsigned char* to);
+    // Writes the picture's pixels as RGB bytes, from the stretch itself (no distinct rows).
+    void writeRgb(const PixelPicture& picture, unsigned char* to);
 
     bool sharedMemory_;
     SharedFrames frames_;
     std::vector<unsigned char> rgb_;        // the pixels, for the commands
     std::vector<unsigned char> compressed_; // and compressed
+    std::vector<std::uint32_t> sourceRgb_;  // black, then one picture row in RGB
 };
 
 } // namespace standin::terminal

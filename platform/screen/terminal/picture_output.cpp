@@ -136,7 +136,8 @@ bool PictureOutput::append(const std::vector<ShownWindow>& windows, std::string&
             sameBox(shown.cells, window.imageCells)) {
             continue;
         }
-        stretchToPixels(window, layout_, *cell_, window.imageCells, picture_);
+        // kitty's images are written from the stretch itself; sixel's from its distinct rows.
+        stretchToPixels(window, layout_, *cell_, window.imageCells, picture_, !kitty_);
         if (kitty_) {
             std::string why;
             if (!kitty_->show(shown.image, picture_, frame, why)) {

@@ -47,7 +47,7 @@ std::optional<PixelSize> cellPixels(std::optional<PixelSize> terminalPixels, int
 }
 
 void stretchToPixels(const ShownWindow& window, const Layout& layout, PixelSize cell,
-                     const CellBox& cells, PixelPicture& out) {
+                     const CellBox& cells, PixelPicture& out, bool withDistinctRows) {
     const int factor = layout.factor;
     out.cells = cells;
     out.width = cells.width() * cell.width;
@@ -65,7 +65,11 @@ void stretchToPixels(const ShownWindow& window, const Layout& layout, PixelSize 
     // The black row first; then each picture row the pixel rows show, once.
     out.distinctRows.assign(std::size_t(out.width), black);
     out.rowOf.assign(std::size_t(out.height), 0);
+    out.source = window.pixels.data();
+    out.sourceWidth = pictureWidth;
+    out.sourceRow.assign(std::size_t(out.height), -1);
     if (!shown) {
+        out.sourceColumn.assign(std::size_t(out.width), -1);
         return;
     }
     std::vector<int>& sourceColumn = out.sourceColumn;
@@ -80,6 +84,10 @@ void stretchToPixels(const ShownWindow& window, const Layout& layout, PixelSize 
     distinctOf.assign(std::size_t(pictureHeight), -1);
     for (int y = std::max(0, toTop); y < std::min(out.height, toBottom); ++y) {
         const int source = raster::nearestSource(y - toTop, pictureHeight, toBottom - toTop);
+        out.sourceRow[std::size_t(y)] = source;
+        if (!withDistinctRows) {
+            continue;
+        }
         int& distinct = distinctOf[std::size_t(source)];
         if (distinct < 0) {
             distinct = out.distinctRowCount();

@@ -29,9 +29,14 @@ struct PixelPicture {
     // black): row y is distinctRows[rowOf[y]], `width` pixels of X8R8G8B8.
     std::vector<std::uint32_t> distinctRows;
     std::vector<int> rowOf;
-    // The stretch's working room, kept from frame to frame: the picture's column at each pixel
-    // column (-1 for none), and the distinct row of each picture row made so far (-1 for none).
+    // The stretch itself, over the window's picture `source` (`sourceWidth` pixels a row, valid
+    // until the window's next present): the picture's column at each pixel column and its row at
+    // each pixel row (-1 for none: black).
+    const std::uint32_t* source = nullptr;
+    int sourceWidth = 0;
     std::vector<int> sourceColumn;
+    std::vector<int> sourceRow;
+    // The distinct row of each picture row made so far (-1 for none), the stretch's room.
     std::vector<int> distinctOf;
 
     const std::uint32_t* row(int y) const {
@@ -41,8 +46,10 @@ struct PixelPicture {
 };
 
 // Stretches `window`'s latest picture over the cells `cells` of `layout` at `cell` pixels a
-// cell, into `out` (whose room is kept from frame to frame).
+// cell, into `out` (whose room is kept from frame to frame); the distinct rows only
+// `withDistinctRows` (else they are the black row alone, and every rowOf 0), for a reader of
+// the stretch itself.
 void stretchToPixels(const ShownWindow& window, const Layout& layout, PixelSize cell,
-                     const CellBox& cells, PixelPicture& out);
+                     const CellBox& cells, PixelPicture& out, bool withDistinctRows = true);
 
 } // namespace standin::terminal
