@@ -190,6 +190,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The libraries the programs load, found by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # SDL draws a Wayland window's title bar through libdecor, whose drawing is a plugin: without
+  # one, on a compositor that leaves decorations to its clients (GNOME's, weston), the window has
+  # no title bar and libdecor says so on standard error.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 # A source package, should one be asked for: the sources as git has them, without the builds.

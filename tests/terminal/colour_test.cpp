@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "colour.h"
 #include "colour_mode.h"
@@ -222,6 +223,18 @@ TEST(TerminalColour, AMixsPatternComesNearerInLightThanTheNearestEntryAlone) {
             const EntryMix mix = paletteMix(rgb, mode);
             const int nearest = mix.first;
             ASSERT_LE(mix.share, 16);
+            // The choice weighs hue up to twice lightness, so no entry of the palette looks
+            // nearer than the first by more than a factor of the square root of 2.
+            const auto [begin, end] =
+                mode == ColourMode::Palette16 ? std::pair(0, 16) : std::pair(16, 256);
+            ASSERT_TRUE(nearest >= begin && nearest < end) << nearest;
+            const float firstDifference = perceptualDifference(rgb, paletteColour(nearest));
+            for (int entry = begin; entry < end; ++entry) {
+                ASSERT_LE(firstDifference,
+                          std::sqrt(2.0f) * perceptualDifference(rgb, paletteColour(entry)) + 1e-3f)
+                    << std::hex << rgb << " nearer to entry " << std::dec << entry << " than to "
+                    << nearest;
+            }
             int seconds = 0;
             for (int shift : {16, 8, 0}) {
                 double sum = 0;

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "support/processes.h"
+#include "support/terminal_modes.h"
 #include "terminal/pty_demo.h"
 
 namespace demo_test {
@@ -189,11 +190,6 @@ class TypingTerminal {
     std::thread reader_;
     std::thread typist_;
 };
-
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
-           a.c_cflag == b.c_cflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 TEST(RandomInput, WhateverIsTypedTheDemoEndsWithZeroAndTheTerminalAsItWas) {
     constexpr int kRuns = 30;

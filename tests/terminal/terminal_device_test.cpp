@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "support/terminal_modes.h"
 #include "terminal_device.h"
 
 namespace {
@@ -45,9 +46,20 @@ Dispositions ReadDispositions() {
     return d;
 }
 
-bool SameModes(const termios& a, const termios& b) {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+// A child process on the pseudo-terminal `slave` as an xterm, with descriptor 3 the write end of
+// a report pipe where one is given, and no other descriptor open; as fork() in the parent.
+pid_t ForkOnTerminal(int slave, int reportWrite = -1) {
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        if (reportWrite >= 0) {
+            dup2(reportWrite, 3);
+        }
+        closefrom(reportWrite >= 0 ? 4 : 3);
+        setenv("TERM", "xterm", 1);
+    }
+    return child;
 }
 
 // In the child, on the pseudo-terminal: opens (and closes) the device with `spare` descriptors
@@ -123,14 +135,9 @@ TEST(TerminalDevice, IsLeftAsItWasWhenItCannotBeTakenAndGivenBackWhenItWas) {
                   ssize_t(sizeof kTypedAhead - 1));
         int report[2];
         ASSERT_EQ(pipe(report), 0);
-        const pid_t child = fork();
+        const pid_t child = ForkOnTerminal(slave, report[1]);
         ASSERT_GE(child, 0);
         if (child == 0) {
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
-            dup2(report[1], 3);
-            closefrom(4);
-            setenv("TERM", "xterm", 1);
             const std::string failure = OpenWithSpareDescriptors(c.spare, c.opens, c.reason);
             [[maybe_unused]] ssize_t ignored = write(3, failure.data(), failure.size());
             _exit(failure.empty() ? 0 : 1);
@@ -191,14 +198,9 @@ TEST(TerminalDevice, ACrashGivesTheTerminalBackAndReachesWhatHandledItBeforeAsIt
         tcgetattr(slave, &before);
         int report[2];
         ASSERT_EQ(pipe(report), 0);
-        const pid_t child = fork();
+        const pid_t child = ForkOnTerminal(slave, report[1]);
         ASSERT_GE(child, 0);
         if (child == 0) {
-            dup2(slave, STDIN_FILENO);
-            dup2(slave, STDOUT_FILENO);
-            dup2(report[1], 3);
-            closefrom(4);
-            setenv("TERM", "xterm", 1);
             tcgetattr(STDIN_FILENO, &gModesBefore);
             struct sigaction action {};
             sigemptyset(&action.sa_mask);
@@ -274,13 +276,9 @@ TEST(TerminalDevice, ACloseSignalASecondAfterOneNotObeyedEndsTheProgramAtOnce) {
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
     termios before{};
     tcgetattr(slave, &before);
-    const pid_t child = fork();
+    const pid_t child = ForkOnTerminal(slave);
     ASSERT_GE(child, 0);
     if (child == 0) {
-        dup2(slave, STDIN_FILENO);
-        dup2(slave, STDOUT_FILENO);
-        closefrom(3);
-        setenv("TERM", "xterm", 1);
         std::string whyNot;
         std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
         if (!device) {

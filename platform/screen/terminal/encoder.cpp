@@ -58,6 +58,16 @@ int glyphBytes(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
+// One of the 16 basic colours' bright half (entries 8 to 15), which the Linux console shows only
+// as a foreground, with bold; neither the default colour nor an unknown one is.
+bool isBright(Colour c) {
+    return (c & 0xFF000000) == paletteFlag && (c & 0xF) >= 8;
+}
+// A bright colour's normal form: the entry 8 below it.
+Colour normalForm(Colour c) {
+    return paletteFlag | ((c & 0xF) - 8);
+}
+
 } // namespace
 
 // The ways to draw a cell that look the same: two pixels show as the upper half block in the
@@ -94,32 +104,30 @@ Cell Encoder::cheapestForm(const Cell& cell) const {
 // another as the half block whose foreground it is, and of two bright ones the lower is drawn
 // as its normal form.
 Cell Encoder::consoleForm(Colour top, Colour bottom) const {
-    auto bright = [](Colour c) { return c != defaultColour && (c & 0xF) >= 8; };
-    auto normal = [](Colour c) { return paletteFlag | ((c & 0xF) - 8); };
     if (top == bottom) {
-        if (!bright(top)) {
+        if (!isBright(top)) {
             return {U' ', defaultColour, top};
         }
         return blocks_ ? Cell{fullBlock, top, defaultColour}
-                       : Cell{U' ', defaultColour, normal(top)};
+                       : Cell{U' ', defaultColour, normalForm(top)};
     }
     const Cell upper = pixelCell(top, bottom);
     if (top == defaultColour || bottom == defaultColour) {
         return upper; // the default half is the background
     }
     const Cell lower{lowerHalf, bottom, top};
-    if (!bright(bottom) && !bright(top)) {
+    if (!isBright(bottom) && !isBright(top)) {
         const int upperCost = int(pen_.needsForeground(upper)) + int(pen_.needsBackground(upper));
         const int lowerCost = int(pen_.needsForeground(lower)) + int(pen_.needsBackground(lower));
         return lowerCost < upperCost ? lower : upper;
     }
-    if (!bright(bottom)) {
+    if (!isBright(bottom)) {
         return upper;
     }
-    if (!bright(top)) {
+    if (!isBright(top)) {
         return lower;
     }
-    return {upperHalf, top, normal(bottom)};
+    return {upperHalf, top, normalForm(bottom)};
 }
 
 void Encoder::forget() {
@@ -131,9 +139,8 @@ void Encoder::forget() {
 char* Encoder::putColour(Colour colour, bool foreground, char* p) const {
     if (mode_ == ColourMode::LinuxConsole && foreground) {
         // Bold is the bright half of the foregrounds, and off for the others and the default.
-        const bool bright = colour != defaultColour && (colour & 0xF) >= 8;
-        const bool boldBefore = pen_.foreground != Pen::unknownColour &&
-                                pen_.foreground != defaultColour && (pen_.foreground & 0xF) >= 8;
+        const bool bright = isBright(colour);
+        const bool boldBefore = isBright(pen_.foreground);
         if (bright && !boldBefore) {
             p = put(p, "1;");
         } else if (!bright && (boldBefore || pen_.foreground == Pen::unknownColour)) {
@@ -276,12 +283,11 @@ void Encoder::encode(const CellGrid& next, std::string& out) {
     // Nothing is left bold between frames: the foreground that bold made bright goes back to
     // its normal form.
     const Colour fg = pen_.foreground;
-    if (mode_ == ColourMode::LinuxConsole && used > 0 && fg != Pen::unknownColour &&
-        fg != defaultColour && (fg & 0xF) >= 8) {
+    if (mode_ == ColourMode::LinuxConsole && used > 0 && isBright(fg)) {
         constexpr char boldOff[] = "\x1b[22m";
         out.append(bytes_.data(), used);
         out.append(boldOff);
-        pen_.foreground = paletteFlag | ((fg & 0xF) - 8);
+        pen_.foreground = normalForm(fg);
         return;
     }
     out.append(bytes_.data(), used);

@@ -21,9 +21,10 @@ class TerminalDevice {
     // Whether standard input and output are terminals that take control sequences; `whyNot`
     // says why not.
     static bool available(std::string& whyNot);
-    // Gives the terminal back as it was at open(), releases the signal handlers, and only then
-    // lets the signals that came meanwhile through: a key pressed during the end (Ctrl+C, Ctrl+Z,
-    // Ctrl+\ once the terminal is back in its own modes) changes nothing.
+    // Gives the terminal back as it was at open(), with the close, stop and crash signals held
+    // meanwhile, releases the signal handlers, and drops what those signals asked of the
+    // program that is ending: a key pressed during the end (Ctrl+C, Ctrl+Z, Ctrl+\ once the
+    // terminal is back in its own modes) changes nothing.
     ~TerminalDevice();
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
