@@ -19,6 +19,7 @@
 #include "support/processes.h"
 #include "support/x_session.h"
 #include "support/frame_sequence.h"
+#include "terminal/stretched_frames.h"
 
 namespace demo_test {
 namespace {
@@ -396,70 +397,21 @@ TEST_P(RealPixelsTest, FullScreenShowsTheStretchedFrameAtEveryPixel) {
     const int imageHeight = e.sixel ? height - cellHeight : height;
     const int tolerance = e.sixel ? 2 : 0;
     Keys(e.fullScreenKey);
-    std::vector<int> sourceColumn(static_cast<std::size_t>(width)),
-        sourceRow(static_cast<std::size_t>(height));
-    for (int x = 0; x < width; ++x) {
-        sourceColumn[std::size_t(x)] = standin::raster::nearestSource(x, 320, width);
-    }
-    for (int y = 0; y < height; ++y) {
-        sourceRow[std::size_t(y)] = standin::raster::nearestSource(y, 200, height);
-    }
-    auto near = [&](std::uint32_t a, std::uint32_t b) {
-        for (int shift : {16, 8, 0}) {
-            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) {
-                return false;
-            }
-        }
-        return true;
-    };
-    // The pixels of the text area that differ from `frame` stretched; every `step`-th of them.
-    auto wrongPixels = [&](const PngImage& image, const std::vector<std::uint32_t>& frame,
-                           int step) {
-        long wrong = 0;
-        for (int y = 0; y < imageHeight; y += step) {
-            for (int x = 0; x < width; x += step) {
-                const std::uint32_t expected = frame[std::size_t(sourceRow[std::size_t(y)]) * 320 +
-                                                     std::size_t(sourceColumn[std::size_t(x)])];
-                wrong += !near(Pixel(image, left + x, top + y), expected);
-            }
-        }
-        return wrong;
-    };
-    FrameSequence sequence;
-    std::vector<std::vector<std::uint32_t>> frames; // rendered as far as needed
-    int lastShown = 0, matched = 0;
-    long fewest = -1, fewestSampled = -1;
+    StretchedFrames frames(width, height, imageHeight, tolerance);
+    int matched = 0;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (matched < 3 && std::chrono::steady_clock::now() < deadline) {
         const PngImage image = Screenshot("shot-" + std::to_string(matched));
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - launched_);
-        // Frames are at least 10 ms apart and go only forward: a few of every 16 pixels tell
-        // the frame, then all of its pixels are compared.
-        const int mostFrames = int(elapsed.count() / 10) + 20;
-        for (int k = lastShown; k < mostFrames; ++k) {
-            while (int(frames.size()) <= k) {
-                frames.push_back(sequence.Next());
-            }
-            const long sampled = wrongPixels(image, frames[std::size_t(k)], 16);
-            fewestSampled = fewestSampled < 0 ? sampled : std::min(fewestSampled, sampled);
-            if (sampled > 0) {
-                continue;
-            }
-            const long wrong = wrongPixels(image, frames[std::size_t(k)], 1);
-            fewest = fewest < 0 ? wrong : std::min(fewest, wrong);
-            if (wrong == 0) {
-                lastShown = k;
-                ++matched;
-                break;
-            }
-        }
+        // Frames are at least 10 ms apart.
+        matched +=
+            frames.Shows(image, area_.x + left, area_.y + top, int(elapsed.count() / 10) + 20);
     }
     EXPECT_EQ(matched, 3) << "fewer screenshots than 3 showed a frame stretched to all " << width
                           << "x" << imageHeight << " pixels of the text area at (" << left << ", "
-                          << top << "); the nearest had " << fewest
-                          << " pixels wrong (-1: none was near; of every 16th pixel, "
-                          << fewestSampled << "); " << session_->SaveScreenshot("last");
+                          << top << "); " << frames.Nearest() << "; "
+                          << session_->SaveScreenshot("last");
     Keys("Escape");
     EXPECT_TRUE(WaitUntil([&] { return ReadNumber(statusFile_) >= 0; }, 20s)) << "still running";
     EXPECT_EQ(ReadNumber(statusFile_), 0);
