@@ -100,8 +100,9 @@ TEST(TerminalQuery, TheImageAnswersAreReadAsTheTerminalsGiveThem) {
     const std::string direct = "\x1b_Gi=" + std::to_string(kittyDirectProbe);
     const std::string shared = "\x1b_Gi=" + std::to_string(kittySharedProbe);
     const ImageAnswerCase cases[] = {
-        {"kitty", direct + ";OK\x1b\\" + shared + ";OK\x1b\\\x1b[6;20;10t\x1b[4;1000;1600t\x1b[?62;c",
-         true, true, false, std::nullopt, PixelSize{10, 20}, PixelSize{1600, 1000}},
+        {"kitty",
+         direct + ";OK\x1b\\" + shared + ";OK\x1b\\\x1b[6;20;10t\x1b[4;1000;1600t\x1b[?62;c", true,
+         true, false, std::nullopt, PixelSize{10, 20}, PixelSize{1600, 1000}},
         {"kitty over ssh: no such object there",
          direct + ";OK\x1b\\" + shared +
              ";EBADF:Failed to open file for graphics transmission with error: [2] No such file "
