@@ -101,15 +101,15 @@ class ServerScalingTest : public ::testing::Test {
         }
     }
 
-    // Shows the borderless window at the screen's top left (no window manager moves it).
-    void ShowWindow(int width, int height) {
+    // Shows the borderless window with its top left at `x`, `y` (no window manager moves it).
+    void ShowWindow(int width, int height, int x = 0, int y = 0) {
         width_ = width;
         height_ = height;
         standin::WindowState window;
         window.id = kWindowId;
         window.title = "server scaling";
         window.form = standin::WindowForm::Borderless;
-        window.outer = window.client = {0, 0, width, height};
+        window.outer = window.client = {x, y, x + width, y + height};
         window.visible = true;
         window.blackBackground = true;
         screen_->updateWindow(window);
@@ -127,10 +127,10 @@ class ServerScalingTest : public ::testing::Test {
         }
     }
 
-    // The window's pixels as the server has them now.
-    std::vector<std::uint32_t> ReadBack() {
+    // The window's pixels as the server has them now, with the window's top left at `x`, `y`.
+    std::vector<std::uint32_t> ReadBack(int x = 0, int y = 0) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * height_);
-        XImage* image = XGetImage(reader_, DefaultRootWindow(reader_), 0, 0, width_, height_,
+        XImage* image = XGetImage(reader_, DefaultRootWindow(reader_), x, y, width_, height_,
                                   AllPlanes, ZPixmap);
         if (!image) {
             return {};
@@ -166,15 +166,15 @@ class ServerScalingTest : public ::testing::Test {
         return out.str();
     }
 
-    // Waits until the window shows `expected`, doing `step` before each look; gives what
-    // differed at the last look, or empty once it matched.
+    // Waits until the window (its top left at `x`, `y`) shows `expected`, doing `step` before
+    // each look; gives what differed at the last look, or empty once it matched.
     std::string WaitToShow(const std::vector<std::uint32_t>& expected,
-                           const std::function<void()>& step) {
+                           const std::function<void()>& step, int x = 0, int y = 0) {
         std::string difference = "never looked";
         WaitUntil(
             [&] {
                 step();
-                difference = Difference(ReadBack(), expected);
+                difference = Difference(ReadBack(x, y), expected);
                 return difference.empty();
             },
             5s);
@@ -307,6 +307,57 @@ TEST_P(RepaintTest, AWindowMadeLargerIsBlackOutsideThePicture) {
 TEST_P(RepaintTest, AWindowMadeLargerIsBlackUntilThePictureComesAgain) {
     ShowWindow(800, 500);
     EXPECT_EQ(WaitToShow(std::vector<std::uint32_t>(800 * 500, 0u), [&] { PumpEvents(); }), "");
+}
+
+// Another program moves the window (no window manager runs): the screen tells the window system,
+// which learns of it later. Until it does, it measures its presents from where it had the window,
+// and the picture must fill the window where it is now all the same.
+TEST_P(RepaintTest, AWindowMovedByAnotherProgramShowsThePictureWhereItIs) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(reader_, DefaultRootWindow(reader_), &root, &parent, &children, &count);
+    ASSERT_GT(count, 0u) << "the window is not on the screen";
+    const Window window = children[count - 1];
+    XFree(children);
+    XMoveWindow(reader_, window, 100, 60);
+    XSync(reader_, False);
+
+    // The screen tells the window system where the window went, as a change of its client area.
+    bool reported = false;
+    WaitUntil(
+        [&] {
+            standin::InputEvent event;
+            while (screen_->pollEvent(event)) {
+                reported = reported || (event.kind == standin::InputKind::Resize &&
+                                        event.rect.left == 100 && event.rect.top == 60);
+            }
+            Present({0, 0, 640, 400});
+            return reported;
+        },
+        5s);
+    ASSERT_TRUE(reported) << "the screen never told the window system where the window went";
+
+    const std::vector<std::uint32_t> expected = Expected(picture_, 640, 400, {0, 0, 640, 400});
+    EXPECT_EQ(WaitToShow(
+                  expected,
+                  [&] {
+                      PumpEvents();
+                      Present({0, 0, 640, 400}); // where the window system has the client area
+                  },
+                  100, 60),
+              "")
+        << "before the window system learnt of the move";
+
+    ShowWindow(640, 400, 100, 60); // the window system learns where the window is
+    EXPECT_EQ(WaitToShow(
+                  expected,
+                  [&] {
+                      PumpEvents();
+                      Present({100, 60, 740, 460});
+                  },
+                  100, 60),
+              "")
+        << "once the window system had the window where it is";
 }
 
 INSTANTIATE_TEST_SUITE_P(, RepaintTest,

@@ -35,9 +35,10 @@ std::string FindSocket(const std::string& directory, const std::string& prefix) 
 
 } // namespace
 
-WaylandSession::WaylandSession(const std::string& directory, int width, int height, double scale)
+WaylandSession::WaylandSession(const std::string& directory, int width, int height, double scale,
+                               bool secondOutput)
     : directory_(directory) {
-    ok_ = Start(width, height, scale);
+    ok_ = Start(width, height, scale, secondOutput);
 }
 
 WaylandSession::~WaylandSession() {
@@ -52,7 +53,7 @@ WaylandSession::~WaylandSession() {
     }
 }
 
-bool WaylandSession::Start(int width, int height, double scale) {
+bool WaylandSession::Start(int width, int height, double scale, bool secondOutput) {
     const bool root = geteuid() == 0;
     std::vector<std::string> command = {"sway"};
     uid_t uid = geteuid();
@@ -87,20 +88,26 @@ bool WaylandSession::Start(int width, int height, double scale) {
     }
     runtime_ = runtime;
     const std::string config = runtime_ + "/config";
-    std::ofstream(config) << "output HEADLESS-1 mode " << width << "x" << height << " scale "
-                          << scale << "\n"
-                          << "xwayland disable\n"
-                          // Windows keep the size they ask for, as on a desktop that floats.
-                          << "for_window [app_id=\".*\"] floating enable\n"
-                          // The other window the tests give the focus to, out of the way.
-                          << "for_window [app_id=\"wev\"] resize set 160 100, move position 0 0\n";
+    std::ofstream file(config);
+    file << "output HEADLESS-1 mode " << width << "x" << height << " scale " << scale
+         << " position 0 0\n";
+    if (secondOutput) {
+        file << "output HEADLESS-2 mode 1024x768 position " << int(width / scale) << " 0\n";
+    }
+    file << "xwayland disable\n"
+         // Windows keep the size they ask for, as on a desktop that floats.
+         << "for_window [app_id=\".*\"] floating enable\n"
+         // The other window the tests give the focus to, out of the way.
+         << "for_window [app_id=\"wev\"] resize set 160 100, move position 0 0\n";
+    file.close();
     command.insert(command.end(), {"--config", config});
     const std::string program = command.front();
     command.erase(command.begin());
     compositor_ =
         StartProcess(program, command,
                      {"XDG_RUNTIME_DIR=" + runtime_, "HOME=" + runtime_, "WLR_BACKENDS=headless",
-                      "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "DISPLAY",
+                      "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                      "WLR_HEADLESS_OUTPUTS=" + std::string(secondOutput ? "2" : "1"), "DISPLAY",
                       "WAYLAND_DISPLAY", "SWAYSOCK", "DBUS_SESSION_BUS_ADDRESS"},
                      directory_ + "/sway.log");
     const bool up = WaitUntil(
@@ -108,13 +115,18 @@ bool WaylandSession::Start(int width, int height, double scale) {
             socket_ = FindSocket(runtime_, "wayland-");
             ipcSocket_ = FindSocket(runtime_, "sway-ipc.");
             return !socket_.empty() && !ipcSocket_.empty() &&
-                   Run("swaymsg -t get_outputs | jq '.[0].rect | \"\\(.width)x\\(.height)\"'") ==
+                   Run("swaymsg -t get_outputs | jq '.[] | select(.name == \"HEADLESS-1\") | "
+                       ".rect | \"\\(.width)x\\(.height)\"'") ==
                        "\"" + std::to_string(int(width / scale)) + "x" +
                            std::to_string(int(height / scale)) + "\"\n";
         },
         10s);
     if (!up) {
         failure_ = "sway did not start: " + ReadFile(directory_ + "/sway.log");
+        return false;
+    }
+    if (secondOutput && !Command("focus output HEADLESS-1")) {
+        failure_ = "sway cannot focus its first output: " + ReadFile(directory_ + "/sway.log");
         return false;
     }
     // One keyboard for the whole session: it types once, so that the seat has its keymap
@@ -221,9 +233,10 @@ bool WaylandSession::Type(const std::vector<std::string>& keys) const {
     return Run(command + " && echo done") == "done\n";
 }
 
-bool WaylandSession::Screenshot(PngImage& image, const std::string& name) const {
+bool WaylandSession::Screenshot(PngImage& image, const std::string& name,
+                                const std::string& output) const {
     const std::string path = directory_ + "/" + name + ".png";
-    Run("grim " + Quote(path));
+    Run("grim -o " + Quote(output) + " " + Quote(path));
     return ReadPng(path, image);
 }
 

@@ -1,5 +1,5 @@
-// A private Wayland desktop for one test: sway's headless back end with one output, run as an
-// unprivileged user when the test runs as root (sway refuses root), with its runtime folder in a
+// A private Wayland desktop for one test: sway's headless back end with an output (or two), run as
+// an unprivileged user when the test runs as root (sway refuses root), with its runtime folder in a
 // temporary folder of its own. It keeps one virtual keyboard alive for its whole life, which has
 // typed once before any client starts (SDL 2.26 can crash on a keyboard that has no keymap yet).
 // The windows are read from sway's tree (swaymsg, jq), the screen with grim, keys come from wtype.
@@ -30,9 +30,11 @@ struct WaylandView {
 class WaylandSession {
   public:
     // Starts sway with one output of `width` x `height` real pixels at `scale` (its windows
-    // are measured in pixels of 1/`scale` of the output's size); its logs, and the tests'
-    // screenshots, go to `directory`, which must exist. ok() tells whether it came up.
-    WaylandSession(const std::string& directory, int width, int height, double scale = 1);
+    // are measured in pixels of 1/`scale` of the output's size), the focused one, and with
+    // `secondOutput` another of 1024x768 at scale 1 to its right; its logs, and the
+    // tests' screenshots, go to `directory`, which must exist. ok() tells whether it came up.
+    WaylandSession(const std::string& directory, int width, int height, double scale = 1,
+                   bool secondOutput = false);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -60,11 +62,13 @@ class WaylandSession {
     bool Command(const std::string& command) const;
     // Types with wtype, for example {"-M", "alt", "-k", "Return", "-m", "alt"}.
     bool Type(const std::vector<std::string>& keys) const;
-    // The whole output as the user sees it, also kept as `name`.png in directory().
-    bool Screenshot(PngImage& image, const std::string& name = "screen") const;
+    // An output (the first unless told) as the user sees it, also kept as `name`.png in
+    // directory().
+    bool Screenshot(PngImage& image, const std::string& name = "screen",
+                    const std::string& output = "HEADLESS-1") const;
 
   private:
-    bool Start(int width, int height, double scale);
+    bool Start(int width, int height, double scale, bool secondOutput);
     std::string Run(const std::string& commandLine) const;
     std::vector<std::string> ClientEnvironment() const;
 

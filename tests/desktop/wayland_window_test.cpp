@@ -274,6 +274,55 @@ TEST_F(WaylandDemoTest, EscapeEndsTheProgramWithExitCodeZeroAndNothingOnStandard
     EXPECT_EQ(DemoOutput(), "") << "on standard error";
 }
 
+// sway with a second output of 1024x768 to the right of the first: the program's screen is the
+// output that its window is on, and follows that output's changes.
+class TwoOutputsTest : public WaylandDemoTest {
+  protected:
+    void SetUp() override {
+        const std::string missing = MissingTools();
+        ASSERT_EQ(missing, "") << "the Wayland tests need these programs; "
+                                  "scripts/install-deps --tests installs them";
+        session_ = std::make_unique<WaylandSession>(FreshRunDirectory(DESKTOP_TESTS_DIR),
+                                                    kOutput.width, kOutput.height, 1, true);
+        ASSERT_TRUE(session_->ok()) << session_->failure();
+    }
+};
+
+TEST_F(TwoOutputsTest, TheScreenIsTheOutputTheWindowIsOn) {
+    ASSERT_NO_FATAL_FAILURE(StartDemo());
+    ExpectPicture(framed_, 0, "sixteen-by-ten");
+    ASSERT_TRUE(session_->Command("output HEADLESS-1 mode 1024x768"));
+    ExpectPicture(framed_, 400 / 12, "four-by-three");
+    ASSERT_TRUE(session_->Command("output HEADLESS-1 mode 1600x1000"));
+    ExpectPicture(framed_, 0, "sixteen-by-ten-again");
+
+    // On the 1024x768 output, a tall screen: the bands. sway leaves the focus on the first
+    // output; the user who drags a window there keeps it.
+    ASSERT_TRUE(session_->Command("[pid=" + std::to_string(demo_) +
+                                  "] move container to output HEADLESS-2"));
+    ASSERT_NO_FATAL_FAILURE(FocusTheDemo());
+    const std::optional<WaylandView> view =
+        WaitForView([](const WaylandView& v) { return v.client.x >= kOutput.width; });
+    ASSERT_TRUE(view) << "the window did not go to the second output";
+    const Geometry onSecond{view->client.x - kOutput.width, view->client.y, view->client.width,
+                            view->client.height};
+    auto onSecondOutput = [&](PngImage& image) {
+        return session_->Screenshot(image, "second", "HEADLESS-2");
+    };
+    PictureCheck check = WaitForPicture(onSecondOutput, onSecond, 400 / 12, kPatience);
+    EXPECT_TRUE(check.AllPass()) << "the picture on the second output in "
+                                 << demo_test::Describe(onSecond)
+                                 << " with bands of 33 rows, in second.png: " << Describe(check);
+    // And it stays there while the program draws on (the screen is asked every half second).
+    EXPECT_TRUE(demo_test::WaitForPresents(onSecondOutput, onSecond, 20, kPatience))
+        << "no animation on the second output";
+    PngImage later;
+    ASSERT_TRUE(onSecondOutput(later));
+    check = CheckPicture(later, onSecond, 400 / 12);
+    EXPECT_TRUE(check.AllPass()) << "later, in second.png: " << Describe(check);
+    EXPECT_EQ(DemoOutput(), "") << "on standard error";
+}
+
 // An output of 1920x1200 real pixels scaled by 1.5 and by 2 (sway 1.7 has viewports but no
 // fractional scale protocol; it renders by nearest neighbour, and a buffer at the window's size
 // would reach the output stretched twice, once here and once there).
@@ -383,19 +432,22 @@ TEST_F(FilteringCompositorTest, FullScreenCoversTheOutputWithThePicturesOwnPixel
                                         {"DISPLAY", "WAYLAND_DISPLAY=" + kSocket,
                                          "XDG_RUNTIME_DIR=" + runtime_, "DBUS_SESSION_BUS_ADDRESS",
                                          "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0"});
-    // weston gives the keyboard to the new window; its own window takes the X server's keys
-    // under the pointer. Alt+Enter until the demo covers the output.
-    PictureCheck check;
+    // weston's window on Xvfb takes the X server's keys while the pointer is over it, and weston
+    // gives the keyboard to a new window as it shows it (where it likes): once the demo's picture
+    // is on the output, Alt+Enter reaches the demo.
+    x_->Tool("xdotool mousemove 1280 800");
     PngImage image;
     ASSERT_TRUE(WaitUntil(
+        [&] { return x_->Screenshot(image, "framed") && CheckPicture(image, kOutput, 0).torus; },
+        kPatience))
+        << "the demo's window never showed (framed.png); the demo said: "
+        << ReadFile(x_->directory() + "/demo.log");
+    x_->Tool("xdotool key alt+Return");
+    PictureCheck check;
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            x_->Tool("xdotool mousemove 1280 800 key alt+Return");
-            return WaitUntil(
-                [&] {
-                    return x_->Screenshot(image, "full") &&
-                           (check = CheckPicture(image, kOutput, 0)).AllPass();
-                },
-                std::chrono::seconds(2));
+            return x_->Screenshot(image, "full") &&
+                   (check = CheckPicture(image, kOutput, 0)).AllPass();
         },
         kPatience))
         << "the output is not covered by the picture (full.png): " << Describe(check)
@@ -403,6 +455,9 @@ TEST_F(FilteringCompositorTest, FullScreenCoversTheOutputWithThePicturesOwnPixel
     EXPECT_EQ(NotAStretch(image, kOutput), 0) << "blended pixels in full.png";
     x_->Tool("xdotool key Escape");
     EXPECT_EQ(x_->WaitForExit(demo, kPatience), std::optional<int>(0));
+    // weston leaves the title bar to the window: SDL draws it through libdecor's plugin, and
+    // libdecor without one says so here (and the window has no title bar).
+    EXPECT_EQ(ReadFile(x_->directory() + "/demo.log"), "") << "the demo said something";
 }
 
 // The demo drawing in its framed window, in full screen, and waiting while another window has

@@ -57,6 +57,15 @@ bool windowsShowPictures(sdl::PresentPath path, bool gpuMayRender,
     std::_Exit(1);
 }
 
+// Gives back the X error handlers that the screen took on SDL's x11 driver, before SDL goes.
+void releaseX11Errors() {
+#ifdef STANDIN_SDL_X11
+    if (sdl::runningDriver("x11")) {
+        sdl::x11::releaseErrors();
+    }
+#endif
+}
+
 } // namespace
 
 bool sdl::mayRunHere(std::string& whyNot) {
@@ -72,6 +81,7 @@ std::unique_ptr<Screen> sdl::open(std::string& whyNot, sdl::PresentPath path) {
         return nullptr;
     }
     auto stop = [] {
+        releaseX11Errors();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
         return nullptr;
@@ -120,6 +130,7 @@ SdlScreen::SdlScreen(sdl::PresentPath path, bool gpuMayRender,
 SdlScreen::~SdlScreen() {
     windows_.clear();
     link_.reset();
+    releaseX11Errors();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }

@@ -43,6 +43,7 @@ bool SdlWindow::framedByWindowManager() const {
 
 void SdlWindow::setState(const WindowState& state) {
     wanted_ = state;
+    systemClient_ = state.client;
     dirty_ = true;
 }
 
@@ -126,7 +127,12 @@ void SdlWindow::place(Form form, const Desktop& desktop) {
     SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window_, framed && wanted_.resizable ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(window_, widthOf(wanted_.client), heightOf(wanted_.client));
-    SDL_SetWindowPosition(window_, desktop.x + wanted_.client.left, desktop.y + wanted_.client.top);
+    // A compositor places windows itself; there SDL's position is the place of the output that
+    // the window is on, which the display link reads.
+    if (desktop.placesWindows) {
+        SDL_SetWindowPosition(window_, desktop.x + wanted_.client.left,
+                              desktop.y + wanted_.client.top);
+    }
 }
 
 void SdlWindow::enterManagersFullScreen(const Desktop& desktop) {
@@ -274,9 +280,9 @@ bool SdlWindow::present(const PictureView& picture, const RECT& destination, std
     if (!shown_ || minimized_ || !presenter_) {
         return true;
     }
-    const RECT inWindow{
-        destination.left - wanted_.client.left, destination.top - wanted_.client.top,
-        destination.right - wanted_.client.left, destination.bottom - wanted_.client.top};
+    const RECT inWindow{destination.left - systemClient_.left, destination.top - systemClient_.top,
+                        destination.right - systemClient_.left,
+                        destination.bottom - systemClient_.top};
     return presenter_->present(picture, inWindow, whyNot);
 }
 

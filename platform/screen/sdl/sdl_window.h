@@ -70,6 +70,9 @@ class SdlWindow {
 
     std::uintptr_t id_;
     WindowState wanted_;
+    // The client area where the window system has it, as it last told: its presents are measured
+    // from there, also while a placement reported to it (wanted_.client) has not reached it yet.
+    RECT systemClient_{};
     const Desktop* desktop_ = nullptr; // the screen's, from the first sync on
     bool dirty_ = false;
 

@@ -25,6 +25,10 @@ struct Output {
     int scale = 1;
     bool turned = false; // rotated by a quarter turn: its width runs along the mode's height
     bool done = false;
+    // Where it is among the outputs, in the pixels windows are measured in: xdg-output's
+    // position where the compositor tells, otherwise wl_output's.
+    int x = 0, y = 0;
+    bool logicalPlace = false;
     // The size that windows are measured in on it (xdg-output), where the compositor tells.
     int logicalWidth = 0, logicalHeight = 0;
 #ifdef STANDIN_SDL_WAYLAND_SCALING
@@ -39,12 +43,17 @@ struct Output {
     }
 };
 
-void onGeometry(void* data, wl_output*, int, int, int, int, int, const char*, const char*,
+void onGeometry(void* data, wl_output*, int x, int y, int, int, int, const char*, const char*,
                 int transform) {
     const bool odd = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
                      transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 ||
                      transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
-    static_cast<Output*>(data)->turned = odd;
+    auto* output = static_cast<Output*>(data);
+    output->turned = odd;
+    if (!output->logicalPlace) {
+        output->x = x;
+        output->y = y;
+    }
 }
 void onMode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
     if (flags & WL_OUTPUT_MODE_CURRENT) {
@@ -65,7 +74,12 @@ constexpr wl_output_listener outputListener{onGeometry, onMode, onDone,
                                             onScale,    onName, onDescription};
 
 #ifdef STANDIN_SDL_WAYLAND_SCALING
-void onLogicalPosition(void*, zxdg_output_v1*, int, int) {}
+void onLogicalPosition(void* data, zxdg_output_v1*, int x, int y) {
+    auto* output = static_cast<Output*>(data);
+    output->x = x;
+    output->y = y;
+    output->logicalPlace = true;
+}
 void onLogicalSize(void* data, zxdg_output_v1*, int width, int height) {
     auto* output = static_cast<Output*>(data);
     output->logicalWidth = width;
@@ -80,8 +94,9 @@ constexpr zxdg_output_v1_listener logicalListener{onLogicalPosition, onLogicalSi
 
 class WaylandLink final : public DisplayLink {
   public:
-    explicit WaylandLink(wl_display* display)
-        : queue_(
+    WaylandLink(wl_display* display, Uint32 windowId)
+        : windowId_(windowId),
+          queue_(
               display,
               [this](wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t version) {
@@ -114,11 +129,10 @@ class WaylandLink final : public DisplayLink {
 #endif
     }
 
-    // The size windows are measured in: the output's logical size where the compositor tells
-    // it, otherwise its mode, turned as the output is, over its scale. With several outputs,
-    // SDL's own figure for the output a window is on is better.
+    // The size windows are measured in on the screen's output: the output's logical size where
+    // the compositor tells it, otherwise its mode, turned as the output is, over its scale.
     bool screen(Area& monitor) override {
-        const Output* output = onlyOutput();
+        const Output* output = screenOutput();
         if (!output) {
             return false;
         }
@@ -132,7 +146,7 @@ class WaylandLink final : public DisplayLink {
     }
 
     double pixelScale() override {
-        const Output* output = onlyOutput();
+        const Output* output = screenOutput();
         if (!output) {
             return 1;
         }
@@ -153,12 +167,23 @@ class WaylandLink final : public DisplayLink {
     }
 
   private:
-    const Output* onlyOutput() {
+    // The output that the program's window is on, as far as SDL knows it (it puts the window at
+    // the place of the output that its surface enters), otherwise the one the compositor
+    // announced first; null until the compositor has described it.
+    const Output* screenOutput() {
         queue_.dispatchPending();
-        if (outputs_.size() != 1 || !outputs_.begin()->second.done) {
-            return nullptr;
+        const Output* chosen = nullptr;
+        int x = 0, y = 0;
+        SDL_Window* window = SDL_GetWindowFromID(windowId_);
+        if (window) {
+            SDL_GetWindowPosition(window, &x, &y);
         }
-        return &outputs_.begin()->second;
+        for (const auto& [name, output] : outputs_) {
+            if (!chosen || (window && output.x == x && output.y == y)) {
+                chosen = &output;
+            }
+        }
+        return chosen && chosen->done ? chosen : nullptr;
     }
 
     void addOutput(wl_registry* registry, std::uint32_t name, std::uint32_t version) {
@@ -192,6 +217,7 @@ class WaylandLink final : public DisplayLink {
         wl_output_destroy(output.proxy);
     }
 
+    Uint32 windowId_; // SDL's, for the program's window
     EventQueue queue_;
     std::map<std::uint32_t, Output> outputs_; // by global name; a map keeps each one in place
 #ifdef STANDIN_SDL_WAYLAND_SCALING
@@ -206,7 +232,7 @@ std::unique_ptr<DisplayLink> linkTo(SDL_Window* window) {
     if (!info) {
         return nullptr;
     }
-    return std::make_unique<WaylandLink>(info->info.wl.display);
+    return std::make_unique<WaylandLink>(info->info.wl.display, SDL_GetWindowID(window));
 }
 
 } // namespace standin::sdl::wayland

@@ -2,26 +2,31 @@
 // program.
 #include "x11_errors.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <vector>
 
 namespace standin::sdl::x11 {
 namespace {
 
-// The first error of each connection that an ErrorCheck watches; Success while there is none.
-std::map<Display*, int>& watched() {
-    static std::map<Display*, int> errors;
-    return errors;
+// The checks that live, innermost last.
+std::vector<ErrorCheck*>& checks() {
+    static std::vector<ErrorCheck*> live;
+    return live;
 }
 
-int recordError(Display* display, XErrorEvent* event) {
-    const auto found = watched().find(display);
-    if (found != watched().end() && found->second == Success) {
-        found->second = event->error_code;
-    }
-    return 0;
+// What catchErrors replaced, while it is in force.
+struct Replaced {
+    int catches = 0;
+    XErrorHandler error = nullptr;
+    XIOErrorHandler connection = nullptr;
+    void (*brokenPipe)(int) = SIG_DFL;
+};
+Replaced& replaced() {
+    static Replaced handlers;
+    return handlers;
 }
 
 int connectionBroken(Display* display) {
@@ -33,32 +38,56 @@ int connectionBroken(Display* display) {
 
 } // namespace
 
+int recordError(Display* display, XErrorEvent* event) {
+    const auto& live = checks();
+    const auto innermost = std::find_if(live.rbegin(), live.rend(), [display](ErrorCheck* check) {
+        return check->display_ == display;
+    });
+    if (innermost != live.rend() && (*innermost)->error_ == Success) {
+        (*innermost)->error_ = event->error_code;
+    }
+    return 0;
+}
+
 void catchErrors() {
-    XSetErrorHandler(recordError);
-    XSetIOErrorHandler(connectionBroken);
+    Replaced& handlers = replaced();
+    if (handlers.catches++ > 0) {
+        return;
+    }
+    handlers.error = XSetErrorHandler(recordError);
+    handlers.connection = XSetIOErrorHandler(connectionBroken);
     // A write to the socket of a server that has gone would end the program by SIGPIPE before
     // Xlib sees the broken connection and says so.
-    std::signal(SIGPIPE, SIG_IGN);
+    handlers.brokenPipe = std::signal(SIGPIPE, SIG_IGN);
+}
+
+void releaseErrors() {
+    Replaced& handlers = replaced();
+    if (handlers.catches == 0 || --handlers.catches > 0) {
+        return;
+    }
+    XSetErrorHandler(handlers.error);
+    XSetIOErrorHandler(handlers.connection);
+    std::signal(SIGPIPE, handlers.brokenPipe);
 }
 
 ErrorCheck::ErrorCheck(Display* display) : display_(display) {
-    XSync(display_, False);
-    watched()[display_] = Success;
+    XSync(display_, False); // earlier requests' errors are not this check's
+    checks().push_back(this);
 }
 
 ErrorCheck::~ErrorCheck() {
     XSync(display_, False);
-    watched().erase(display_);
+    std::erase(checks(), this);
 }
 
 std::string ErrorCheck::failure() {
     XSync(display_, False);
-    const int error = watched()[display_];
-    if (error == Success) {
+    if (error_ == Success) {
         return {};
     }
     char text[128] = {};
-    XGetErrorText(display_, error, text, sizeof text);
+    XGetErrorText(display_, error_, text, sizeof text);
     return text;
 }
 

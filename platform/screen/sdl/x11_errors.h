@@ -13,8 +13,13 @@ namespace standin::sdl::x11 {
 // otherwise let pass: the request failed, and the screen goes on with what it has. A connection
 // that breaks ends the program with a line naming the display and exit code 1 (never SIGPIPE).
 void catchErrors();
+// Gives the process back the error handlers and the handling of SIGPIPE that catchErrors
+// replaced. Each catchErrors needs one; the first catchErrors and the last of these count.
+void releaseErrors();
 
-// The X errors of the requests made on `display` while it lives.
+// The X errors of the requests made on `display` while it lives. A check made inside another
+// on the same display takes the errors of the requests made while it lives; the outer one sees
+// those made before and after it.
 class ErrorCheck {
   public:
     explicit ErrorCheck(Display* display);
@@ -27,7 +32,10 @@ class ErrorCheck {
     std::string failure();
 
   private:
+    friend int recordError(Display* display, XErrorEvent* event);
+
     Display* display_;
+    int error_ = Success; // the first error recorded for this check
 };
 
 } // namespace standin::sdl::x11
