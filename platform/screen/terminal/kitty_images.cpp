@@ -11,10 +11,39 @@
 #include <zlib.h>
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base64.h"
 
 namespace standin::terminal {
 namespace {
+
+// Copies `size` bytes to `to` with stores that bypass the caches where the processor has them
+// (SSE2), else as memcpy.
+void streamBytes(unsigned char* to, const unsigned char* from, std::size_t size) {
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    while (done < size && reinterpret_cast<std::uintptr_t>(to + done) % 16 != 0) {
+        to[done] = from[done];
+        ++done;
+    }
+    for (; done + 16 <= size; done += 16) {
+        __m128i bytes;
+        std::memcpy(&bytes, from + done, 16);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + done), bytes);
+    }
+#endif
+    std::memcpy(to + done, from + done, size - done);
+}
+
+// Orders the streamed stores before what the program writes next (the command that names them).
+void finishStreaming() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 // The most base64 characters one command carries.
 constexpr std::size_t pieceLength = 4096;
@@ -47,37 +76,43 @@ void beginCommand(unsigned id, const PixelPicture& picture, std::string& out) {
 
 KittyImages::KittyImages(bool sharedMemory) : sharedMemory_(sharedMemory) {}
 
-void KittyImages::writeRgb(const PixelPicture& picture, unsigned char* to) {
+void KittyImages::writeRgb(const PixelPicture& picture, unsigned char* to, bool forTheTerminal) {
     const std::size_t rowBytes = std::size_t(picture.width) * 3;
-    // Each picture row the stretch shows is turned into RGB once, then spread over its pixel
-    // columns; a pixel row that repeats the one above is copied.
+    // Each pixel row is made once in a row of our own, from its picture row turned into RGB
+    // once, and copied to every pixel row that shows it; for the terminal past the caches,
+    // which the frame would only fill (the terminal reads it, not we).
     sourceRgb_.assign(std::size_t(picture.sourceWidth) + 1, 0); // [0]: black
-    for (int y = 0; y < picture.height; ++y) {
-        unsigned char* out = to + std::size_t(y) * rowBytes;
+    row_.resize(rowBytes + 1);
+    for (int y = 0; y < picture.height;) {
         const int source = picture.sourceRow[std::size_t(y)];
-        if (y > 0 && source == picture.sourceRow[std::size_t(y) - 1]) {
-            std::memcpy(out, out - rowBytes, rowBytes);
-            continue;
-        }
         if (source < 0) {
-            std::memset(out, 0, rowBytes);
-            continue;
+            std::fill(row_.begin(), row_.end(), 0);
+        } else {
+            // Each pixel as its three bytes in memory order (little-endian) and one more, so
+            // that a pixel is one four-byte store that the next overwrites in part; column -1
+            // (outside the picture) is the black before the row.
+            const std::uint32_t* from =
+                picture.source + std::size_t(source) * std::size_t(picture.sourceWidth);
+            std::uint32_t* rgb = sourceRgb_.data() + 1;
+            for (int x = 0; x < picture.sourceWidth; ++x) {
+                const std::uint32_t p = from[x];
+                rgb[x] = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+            }
+            for (int x = 0; x < picture.width; ++x) {
+                std::memcpy(row_.data() + 3 * x, &rgb[picture.sourceColumn[std::size_t(x)]], 4);
+            }
         }
-        // Each pixel as its three bytes in memory order (little-endian) and one more, so that a
-        // pixel is one four-byte store that the next overwrites in part; column -1 (outside the
-        // picture) is the black before the row.
-        const std::uint32_t* from =
-            picture.source + std::size_t(source) * std::size_t(picture.sourceWidth);
-        std::uint32_t* rgb = sourceRgb_.data() + 1;
-        for (int x = 0; x < picture.sourceWidth; ++x) {
-            const std::uint32_t p = from[x];
-            rgb[x] = (p >> 16 & 0xFF) | (p & 0xFF00) | (p & 0xFF) << 16;
+        for (; y < picture.height && picture.sourceRow[std::size_t(y)] == source; ++y) {
+            unsigned char* out = to + std::size_t(y) * rowBytes;
+            if (forTheTerminal) {
+                streamBytes(out, row_.data(), rowBytes);
+            } else {
+                std::memcpy(out, row_.data(), rowBytes);
+            }
         }
-        for (int x = 0; x + 1 < picture.width; ++x) {
-            std::memcpy(out + 3 * x, &rgb[picture.sourceColumn[std::size_t(x)]], 4);
-        }
-        const int last = picture.width - 1;
-        std::memcpy(out + 3 * last, &rgb[picture.sourceColumn[std::size_t(last)]], 3);
+    }
+    if (forTheTerminal) {
+        finishStreaming();
     }
 }
 
@@ -88,7 +123,7 @@ bool KittyImages::show(unsigned id, const PixelPicture& picture, std::string& ou
         unsigned char* memory = frames_.next(size, why);
         std::string name;
         if (memory) {
-            writeRgb(picture, memory);
+            writeRgb(picture, memory, true);
             name = frames_.publish(why);
         }
         if (name.empty()) {
@@ -104,7 +139,7 @@ bool KittyImages::show(unsigned id, const PixelPicture& picture, std::string& ou
         return true;
     }
     rgb_.resize(size);
-    writeRgb(picture, rgb_.data());
+    writeRgb(picture, rgb_.data(), false); // compressed next
     std::string_view payload(reinterpret_cast<const char*>(rgb_.data()), size);
     beginCommand(id, picture, out);
 #if STANDIN_HAVE_ZLIB

@@ -30,14 +30,16 @@ class KittyImages {
     static void remove(unsigned id, std::string& out);
 
   private:
-    // Writes the picture's pixels as RGB bytes, from the stretch itself (no distinct rows).
-    void writeRgb(const PixelPicture& picture, unsigned char* to);
+    // Writes the picture's pixels as RGB bytes, from the stretch itself (no distinct rows);
+    // past the caches where they are `forTheTerminal` to read (shared memory).
+    void writeRgb(const PixelPicture& picture, unsigned char* to, bool forTheTerminal);
 
     bool sharedMemory_;
     SharedFrames frames_;
     std::vector<unsigned char> rgb_;        // the pixels, for the commands
     std::vector<unsigned char> compressed_; // and compressed
     std::vector<std::uint32_t> sourceRgb_;  // black, then one picture row in RGB
+    std::vector<unsigned char> row_;        // one pixel row in RGB, and a byte more
 };
 
 } // namespace standin::terminal
