@@ -2,13 +2,15 @@
 // Debian's Chromium and Firefox ESR driven by puppeteer-core and WebKitGTK's MiniBrowser by its
 // WebDriver, in real windows on a virtual X server with a window manager, and readings of the
 // page's desktop.
-import {execFileSync, spawn} from 'node:child_process';
-import {existsSync} from 'node:fs';
-import {dirname, resolve} from 'node:path';
+import {execFileSync} from 'node:child_process';
+import {existsSync, mkdirSync, mkdtempSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import puppeteer from 'puppeteer-core';
 
+import {endChild, endGroup, groupsNaming, spawnGroup, track} from './processes.js';
 import {serve} from './static_server.js';
 import {launchWebKit} from './webdriver.js';
 
@@ -47,7 +49,9 @@ export const testedBrowsers = process.env.DEMO_WEB_BROWSERS
   })
   : Object.keys(browsers);
 
-function browserPath(name) {
+// The browser `name`'s command: its variable in the environment, or the first of its commands on
+// the PATH.
+export function browserPath(name) {
   const {variable, commands} = browsers[name];
   if (process.env[variable]) {
     return process.env[variable];
@@ -71,9 +75,9 @@ async function startDisplay(screen) {
   let server, number;
   for (let attempt = 1; !number; attempt++) {
     const wanted = 100 + Math.floor(Math.random() * 900);
-    server = spawn('Xvfb', [`:${wanted}`, '-displayfd', '3', '-screen', '0',
-                            `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
-                   {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+    server = spawnGroup('Xvfb', [`:${wanted}`, '-displayfd', '3', '-screen', '0',
+                                 `${screen.width}x${screen.height}x24`, '-nolisten', 'tcp'],
+                        {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
     let said = '';
     server.stderr.on('data', (data) => { said += data; });
     number = await new Promise((resolvePromise, reject) => {
@@ -86,6 +90,7 @@ async function startDisplay(screen) {
       });
       server.on('error', (error) => reject(new Error(`Xvfb did not start: ${error.message}`)));
       server.on('exit', (code) => {
+        server.untrack?.();
         if (attempt < 5) {
           resolvePromise(null);
         } else {
@@ -96,30 +101,45 @@ async function startDisplay(screen) {
   }
   const display = `:${number}`;
   const env = {...process.env, DISPLAY: display};
-  const manager = spawn('openbox', [], {env, stdio: ['ignore', 'ignore', 'pipe']});
-  let managerSaid = '';
-  manager.stderr.on('data', (data) => { managerSaid += data; });
-  const close = async () => {
-    for (const child of [manager, server]) {
-      if (child.exitCode === null && child.signalCode === null) {
-        const ended = new Promise((resolvePromise) => child.once('exit', resolvePromise));
-        child.kill();
-        await ended;
-      }
+  // openbox now and then fails to open a display that has just started ("Failed to open the
+  // display"), and takes it when started again.
+  for (let attempt = 1; ; attempt++) {
+    const manager = await startWindowManager(env);
+    if (manager.took) {
+      return {env, close: async () => {
+        await endChild(manager.child);
+        await endChild(server);
+      }};
     }
-  };
-  // The window manager has taken the screen when it has set its name on the root window.
+    await endChild(manager.child);
+    if (attempt === 3 || !manager.ended) {
+      await endChild(server);
+      throw new Error(`openbox did not take the display ${display} (${attempt} times): ` +
+                      manager.why);
+    }
+  }
+}
+
+// openbox on the display in `env`: {child, took} once it has taken the screen (it has set its
+// name on the root window), or {child, ended, why} when it ended first or did not take it in
+// time.
+async function startWindowManager(env) {
+  const child = spawnGroup('openbox', [], {env, stdio: ['ignore', 'ignore', 'pipe']});
+  let said = '';
+  child.stderr.on('data', (data) => { said += data; });
   const deadline = Date.now() + patience;
-  while (!xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
-    if (Date.now() > deadline || manager.exitCode !== null) {
-      await close();
-      throw new Error(`openbox did not take the display ${display}` +
-                      (manager.exitCode !== null ? ` (it ended with ${manager.exitCode})` : '') +
-                      `: ${managerSaid.trim()}`);
+  for (;;) {
+    if (xCommand(env, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id')) {
+      return {child, took: true};
+    }
+    if (child.exitCode !== null) {
+      return {child, ended: true, why: `it ended with ${child.exitCode}: ${said.trim()}`};
+    }
+    if (Date.now() > deadline) {
+      return {child, why: `it did not within ${patience} ms: ${said.trim()}`};
     }
     await new Promise((resolvePromise) => setTimeout(resolvePromise, 50));
   }
-  return {env, close};
 }
 
 export function xCommand(env, command, args) {
@@ -130,62 +150,104 @@ export function xCommand(env, command, args) {
   }
 }
 
-// One browser, headful on a display of its own (its monitor `screen`, the browser's window
-// `window` on it), and the page's server.
-export async function startBrowser(name, {screen = screenSize, window = windowSize} = {}) {
-  if (!existsSync(resolve(webFolder, 'index.html'))) {
-    throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
+// Runs the closing functions in `closers` (the last first), each whatever the others did; throws
+// after them what any of them threw.
+async function closeAll(closers) {
+  const failures = [];
+  for (const close of closers.splice(0).reverse()) {
+    await close().catch((error) => failures.push(error));
   }
-  const display = await startDisplay(screen);
-  const server = await serve(webFolder);
-  const close = async (browser) => {
-    await browser?.close();
-    await server.close();
-    await display.close();
-  };
-  if (name === 'webkit') {
-    let browser;
+  if (failures.length) {
+    throw new AggregateError(failures, failures.map((error) => error.message).join('; '));
+  }
+}
+
+// Chromium or Firefox through puppeteer-core, with its profile and temporary files in a new
+// temporary folder. What closes it goes into `closers` before the launch: it ends the browser's
+// whole process group (its page processes too, which puppeteer leaves to end by themselves) and
+// removes the folder, also after a launch that failed part-way.
+async function launchWithPuppeteer(name, {env, window, closers}) {
+  const folder = mkdtempSync(join(tmpdir(), `demo-web-${name}-`));
+  const profile = join(folder, 'profile');
+  const temporary = join(folder, 'tmp');
+  mkdirSync(profile);
+  mkdirSync(temporary);
+  const remove = () => rmSync(folder, {recursive: true, force: true});
+  // The browser's group by its command line, which names the profile: known before the launch
+  // has returned.
+  const untrack = track({groups: () => groupsNaming(profile), remove});
+  let browser;
+  closers.push(async () => {
     try {
-      browser = await launchWebKit({executablePath: browserPath(name), env: display.env,
-                                    timeout: patience, ...window});
-    } catch (error) {
-      await close(null);
-      throw error;
+      await browser?.close();
+    } finally {
+      for (const group of new Set([browser?.process()?.pid, ...groupsNaming(profile)])) {
+        await endGroup(group);
+      }
+      untrack();
+      remove();
     }
-    return {name, server, browser, display, close: () => close(browser)};
-  }
+  });
   const chromiumArgs = [`--window-size=${window.width},${window.height}`,
                         '--window-position=0,0', '--no-first-run', '--no-default-browser-check',
                         '--password-store=basic'];
   if (process.getuid?.() === 0) {
     chromiumArgs.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
   }
-  let browser;
+  browser = await puppeteer.launch({
+    browser: browsers[name].puppeteerName,
+    executablePath: browserPath(name),
+    headless: false,
+    defaultViewport: null,
+    userDataDir: profile,
+    // Without the notice that software controls the browser, which takes room from the page
+    // even in full screen.
+    ignoreDefaultArgs: ['--enable-automation'],
+    // processes.js ends the browser on these, with everything else the tests started.
+    handleSIGINT: false,
+    handleSIGTERM: false,
+    handleSIGHUP: false,
+    env: {...env, TMPDIR: temporary},
+    args: name === 'chromium' ? chromiumArgs
+                              : [`--width=${window.width}`, `--height=${window.height}`],
+    // No transition and no notice over the page when it enters full screen.
+    extraPrefsFirefox: {
+      'full-screen-api.transition-duration.enter': '0 0',
+      'full-screen-api.transition-duration.leave': '0 0',
+      'full-screen-api.warning.timeout': 0,
+    },
+    protocolTimeout: patience * 2,
+  });
+  return browser;
+}
+
+// One browser, headful on a display of its own (its monitor `screen`, the browser's window
+// `window` on it), and the page's server. Its close ends them all, also when one of them fails
+// to end; a start that fails part-way ends what it had started.
+export async function startBrowser(name, {screen = screenSize, window = windowSize} = {}) {
+  if (!existsSync(resolve(webFolder, 'index.html'))) {
+    throw new Error(`no web build in ${webFolder}: cmake --preset web && cmake --build --preset web`);
+  }
+  const closers = [];
   try {
-    browser = await puppeteer.launch({
-      browser: browsers[name].puppeteerName,
-      executablePath: browserPath(name),
-      headless: false,
-      defaultViewport: null,
-      // Without the notice that software controls the browser, which takes room from the page
-      // even in full screen.
-      ignoreDefaultArgs: ['--enable-automation'],
-      env: display.env,
-      args: name === 'chromium' ? chromiumArgs
-                                : [`--width=${window.width}`, `--height=${window.height}`],
-      // No transition and no notice over the page when it enters full screen.
-      extraPrefsFirefox: {
-        'full-screen-api.transition-duration.enter': '0 0',
-        'full-screen-api.transition-duration.leave': '0 0',
-        'full-screen-api.warning.timeout': 0,
-      },
-      protocolTimeout: patience * 2,
-    });
+    const display = await startDisplay(screen);
+    closers.push(display.close);
+    const server = await serve(webFolder);
+    closers.push(server.close);
+    let browser;
+    if (name === 'webkit') {
+      // Its launch ends what it started when it fails.
+      browser = await launchWebKit({executablePath: browserPath(name), env: display.env,
+                                    timeout: patience, ...window});
+      closers.push(() => browser.close());
+    } else {
+      browser = await launchWithPuppeteer(name, {env: display.env, window, closers});
+    }
+    return {name, server, browser, display, close: () => closeAll(closers)};
   } catch (error) {
-    await close(null);
+    await closeAll(closers).catch(() => {}); // the start's own error says more
     throw error;
   }
-  return {name, server, browser, display, close: () => close(browser)};
 }
 
 // The page gets the keyboard's focus as a user gives it: a click into it on the X server, near
@@ -214,44 +276,49 @@ export async function clickIntoPage(session, page) {
 // storage). With `viewport` ({width, height, deviceScaleFactor, isMobile, hasTouch}) the page is
 // shown at that size; without, it has its window's. `before` runs in the page before any of its
 // scripts, with `beforeArgument`; `watch` sees the page before it loads. `url` is the server's
-// page unless given.
+// page unless given. The context is closed again when the demo does not open.
 export async function openDemo(session, viewport,
                                {before, beforeArgument, watch, url, presents = 3} = {}) {
   const context = await session.browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error));
-  await clickIntoPage(session, page);
-  if (viewport) {
-    await page.setViewport({deviceScaleFactor: 1, ...viewport});
-  }
-  url ??= session.server.url;
-  if (session.name === 'webkit') {
-    // Its driver runs no script before the page's own: the tests' server writes it into the
-    // page, with a record of the page's errors, which the driver does not report either.
-    const collect = () => {
-      window.pageErrors = [];
-      addEventListener('error', (event) => window.pageErrors.push(String(event.message)));
-      addEventListener('unhandledrejection',
-                       (event) => window.pageErrors.push(String(event.reason)));
-    };
-    const source = `(${collect})();` +
-        (before ? `(${before})(${JSON.stringify(beforeArgument ?? null)});` : '');
-    if (url.startsWith(session.server.url)) {
-      url += session.server.before(source);
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error));
+    await clickIntoPage(session, page);
+    if (viewport) {
+      await page.setViewport({deviceScaleFactor: 1, ...viewport});
     }
-    errors.readFromPage = () => page.evaluate(() => window.pageErrors ?? []);
-  } else if (before) {
-    await page.evaluateOnNewDocument(before, beforeArgument);
+    url ??= session.server.url;
+    if (session.name === 'webkit') {
+      // Its driver runs no script before the page's own: the tests' server writes it into the
+      // page, with a record of the page's errors, which the driver does not report either.
+      const collect = () => {
+        window.pageErrors = [];
+        addEventListener('error', (event) => window.pageErrors.push(String(event.message)));
+        addEventListener('unhandledrejection',
+                         (event) => window.pageErrors.push(String(event.reason)));
+      };
+      const source = `(${collect})();` +
+          (before ? `(${before})(${JSON.stringify(beforeArgument ?? null)});` : '');
+      if (url.startsWith(session.server.url)) {
+        url += session.server.before(source);
+      }
+      errors.readFromPage = () => page.evaluate(() => window.pageErrors ?? []);
+    } else if (before) {
+      await page.evaluateOnNewDocument(before, beforeArgument);
+    }
+    watch?.(page);
+    await page.goto(url);
+    // A browser may leave the focus elsewhere as the page loads; the user then clicks into it.
+    await clickIntoPage(session, page);
+    if (presents > 0) {
+      await waitForPresents(page, presents);
+    }
+    return {context, page, errors};
+  } catch (error) {
+    await context.close().catch(() => {}); // the failure to open says more
+    throw error;
   }
-  watch?.(page);
-  await page.goto(url);
-  // A browser may leave the focus elsewhere as the page loads; the user then clicks into it.
-  await clickIntoPage(session, page);
-  if (presents > 0) {
-    await waitForPresents(page, presents);
-  }
-  return {context, page, errors};
 }
 
 // The page's errors so far.

@@ -259,16 +259,20 @@ for (const name of chosen) {
     if (name === 'chromium' && existsSync(resolve(benchFolder, 'frame-bench.wasm'))) {
       const server = await serve(benchFolder);
       const benchContext = await session.browser.createBrowserContext();
-      const benchPage = await benchContext.newPage();
-      await benchPage.goto(server.url);
-      await benchPage.waitForFunction(() => /done/.test(document.body.innerText),
-                                      {timeout: patience * 4});
-      const text = await benchPage.evaluate(() => document.body.innerText);
-      const wasm = Number(/median ([\d.]+) us/.exec(text)[1]);
+      let wasm;
+      try {
+        const benchPage = await benchContext.newPage();
+        await benchPage.goto(server.url);
+        await benchPage.waitForFunction(() => /done/.test(document.body.innerText),
+                                        {timeout: patience * 4});
+        const text = await benchPage.evaluate(() => document.body.innerText);
+        wasm = Number(/median ([\d.]+) us/.exec(text)[1]);
+      } finally {
+        await benchContext.close();
+        await server.close();
+      }
       record('RenderFrame in WebAssembly (median of 7 x 1000 frames)', name,
              `${wasm.toFixed(0)} us`);
-      await benchContext.close();
-      await server.close();
 
       const nativeBench = resolve(repository, 'build-bench', 'bench', 'demo-bench');
       if (existsSync(nativeBench)) {

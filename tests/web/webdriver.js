@@ -2,9 +2,9 @@
 // driver has no BiDi), with the part of puppeteer's Page that the browser tests use, so that one
 // test body runs in every browser. What WebDriver cannot do (device emulation, a page's requests)
 // is said where it is asked for.
-import {spawn} from 'node:child_process';
-import {once} from 'node:events';
-import {createServer} from 'node:net';
+import {readdirSync, readFileSync, readlinkSync} from 'node:fs';
+
+import {endChild, spawnGroup} from './processes.js';
 
 // WebDriver's codes for the keys the tests press, by puppeteer's names for them.
 const keyCodes = {
@@ -14,16 +14,6 @@ const keyCodes = {
 };
 const keyCode = (name) => keyCodes[name] ?? (/^Key[A-Z]$/.test(name) ? name.slice(3).toLowerCase()
                                              : /^Digit\d$/.test(name) ? name.slice(5) : name);
-
-async function freePort() {
-  const server = createServer();
-  server.listen(0, '127.0.0.1');
-  await once(server, 'listening');
-  const {port} = server.address();
-  server.close();
-  await once(server, 'close');
-  return port;
-}
 
 class WebDriverError extends Error {}
 
@@ -229,81 +219,133 @@ class Context {
     return page;
   }
 
+  // Every page, also when one of them fails to close.
   async close() {
+    const failures = [];
     for (const page of this.pages.splice(0)) {
-      await page.close();
+      await page.close().catch((error) => failures.push(error));
+    }
+    if (failures.length) {
+      throw new AggregateError(failures, failures.map((error) => error.message).join('; '));
     }
   }
 }
 
-// WebKitWebDriver on a port of its own, on the X display in `env`, with one MiniBrowser session.
-export async function launchWebKit({executablePath, env, timeout, width, height}) {
-  const port = await freePort();
-  const driver = spawn(executablePath, [`--port=${port}`], {env, stdio: ['ignore', 'ignore', 'pipe']});
-  let said = '';
-  driver.stderr.on('data', (data) => { said += data; });
-  const exited = once(driver, 'exit').then(([code]) => {
-    throw new Error(`${executablePath} ended with ${code}: ${said.trim()}`);
-  });
-  const url = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + timeout;
+// The port the process `pid` listens on over IPv4 (in /proc/net/tcp, the socket that one of its
+// file descriptors is), or null while it listens on none (or has ended).
+function listeningPort(pid) {
+  const sockets = new Set();
+  let fds;
+  try {
+    fds = readdirSync(`/proc/${pid}/fd`);
+  } catch {
+    return null;
+  }
+  for (const fd of fds) {
+    try {
+      const socket = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`));
+      if (socket) {
+        sockets.add(socket[1]);
+      }
+    } catch {
+      // closed while it was read
+    }
+  }
+  for (const line of readFileSync('/proc/net/tcp', 'utf8').trim().split('\n').slice(1)) {
+    // local address (hex ip:port), remote address, state (0A: listening), ..., inode
+    const [, local, , state, , , , , , inode] = line.trim().split(/\s+/);
+    if (state === '0A' && sockets.has(inode)) {
+      return parseInt(local.split(':')[1], 16);
+    }
+  }
+  return null;
+}
+
+// The driver's port, once it listens: it chooses one that is free itself (--port=0), so that no
+// other process can take the port between its choice and the driver's start.
+async function driverPort(driver, said, deadline) {
   for (;;) {
-    const ready = await fetch(`${url}/status`).then((r) => r.json()).then((r) => r.value?.ready,
-                                                                          () => false);
-    if (ready) {
-      break;
+    if (driver.exitCode !== null || driver.signalCode !== null) {
+      throw new Error(`WebKitWebDriver ended (${driver.exitCode ?? driver.signalCode}) before it ` +
+                      `listened: ${said().trim()}`);
+    }
+    const port = listeningPort(driver.pid);
+    if (port) {
+      return port;
     }
     if (Date.now() > deadline) {
-      driver.kill();
-      throw new Error(`${executablePath} did not answer on port ${port}: ${said.trim()}`);
+      throw new Error(`WebKitWebDriver did not listen within the time allowed: ${said().trim()}`);
     }
-    await Promise.race([exited, new Promise((resolvePromise) => setTimeout(resolvePromise, 50))]);
+    await new Promise((resolvePromise) => setTimeout(resolvePromise, 20));
   }
-  exited.catch(() => {}); // from here on a driver that ends shows as a failed command
-  const created = await fetch(`${url}/session`, {
-    method: 'POST',
-    headers: {'content-type': 'application/json'},
-    body: JSON.stringify({capabilities: {alwaysMatch: {
-      'webkitgtk:browserOptions': {args: ['--automation']},
-      timeouts: {script: timeout * 2, pageLoad: timeout * 2},
-    }}}),
-  }).then((r) => r.json());
-  if (!created.value?.sessionId) {
-    driver.kill();
-    throw new Error(`no WebKit session: ${JSON.stringify(created.value)}`);
+}
+
+// WebKitWebDriver on a port of its own, on the X display in `env`, with one MiniBrowser session.
+// The driver leads a process group of its own, with the MiniBrowser and WebKit processes it
+// starts: the browser's close ends the whole group, as does a start that fails part-way.
+export async function launchWebKit({executablePath, env, timeout, width, height}) {
+  const driver = spawnGroup(executablePath, ['--port=0'],
+                            {env, stdio: ['ignore', 'ignore', 'pipe']});
+  let said = '';
+  driver.stderr.on('data', (data) => { said += data; });
+  const spawned = new Promise((resolvePromise, reject) => {
+    driver.once('spawn', resolvePromise);
+    driver.once('error', (error) => {
+      reject(new Error(`${executablePath} did not start: ${error.message}`));
+    });
+  });
+  try {
+    await spawned;
+    const url = `http://127.0.0.1:${await driverPort(driver, () => said, Date.now() + timeout)}`;
+    const created = await fetch(`${url}/session`, {
+      method: 'POST',
+      headers: {'content-type': 'application/json'},
+      body: JSON.stringify({capabilities: {alwaysMatch: {
+        'webkitgtk:browserOptions': {args: ['--automation']},
+        timeouts: {script: timeout * 2, pageLoad: timeout * 2},
+      }}}),
+      signal: AbortSignal.timeout(timeout),
+    }).then((r) => r.json()).catch((error) => {
+      throw new Error(`no WebKit session (${error.message}; waited at most ${timeout} ms); the ` +
+                      `driver said: ${said.trim()}`);
+    });
+    if (!created.value?.sessionId) {
+      throw new Error(`no WebKit session: ${JSON.stringify(created.value)}`);
+    }
+    const session = new Session(url, created.value.sessionId, timeout * 4);
+    await session.send('POST', '/window/rect', {x: 0, y: 0, width, height});
+    const browser = {
+      session,
+      current: null,
+      firstHandle: await session.send('GET', '/window'),
+      firstFree: true,
+      version: created.value.capabilities.browserVersion,
+      driverProcess: driver.pid,
+      async newPage() {
+        // The window the session opened with while no page has it; else a new window.
+        if (this.firstFree) {
+          this.firstFree = false;
+          return new Page(this, this.firstHandle);
+        }
+        const {handle} = await session.send('POST', '/window/new', {type: 'window'});
+        const page = new Page(this, handle);
+        await page.switchHere();
+        await session.send('POST', '/window/rect', {x: 0, y: 0, width, height});
+        return page;
+      },
+      async createBrowserContext() {
+        return new Context(this);
+      },
+      // The session ends as the driver ends it (MiniBrowser closes its windows); whatever of
+      // the group is left then is ended with it.
+      async close() {
+        await session.send('DELETE', '').catch(() => {}); // one that does not answer ends too
+        await endChild(driver);
+      },
+    };
+    return browser;
+  } catch (error) {
+    await endChild(driver);
+    throw error;
   }
-  const session = new Session(url, created.value.sessionId, timeout * 4);
-  await session.send('POST', '/window/rect', {x: 0, y: 0, width, height});
-  const browser = {
-    session,
-    current: null,
-    firstHandle: await session.send('GET', '/window'),
-    firstFree: true,
-    version: created.value.capabilities.browserVersion,
-    driverProcess: driver.pid,
-    async newPage() {
-      // The window the session opened with while no page has it; else a new window.
-      if (this.firstFree) {
-        this.firstFree = false;
-        return new Page(this, this.firstHandle);
-      }
-      const {handle} = await session.send('POST', '/window/new', {type: 'window'});
-      const page = new Page(this, handle);
-      await page.switchHere();
-      await session.send('POST', '/window/rect', {x: 0, y: 0, width, height});
-      return page;
-    },
-    async createBrowserContext() {
-      return new Context(this);
-    },
-    async close() {
-      await session.send('DELETE', '').catch(() => {});
-      if (driver.exitCode === null) {
-        const ended = once(driver, 'exit');
-        driver.kill();
-        await ended;
-      }
-    },
-  };
-  return browser;
 }
