@@ -48,8 +48,8 @@ void finishStreaming() {
 // The most base64 characters one command carries.
 constexpr std::size_t pieceLength = 4096;
 #if STANDIN_HAVE_ZLIB
-// A frame of 1280x800 of the demo: some 60 kB in 9 ms; level 3 makes 120 kB in 4 ms, and over
-// a link the bytes count most.
+// A frame of 1280x800 of the demo: some 74 kB in 9 ms; level 3 makes twice the bytes in half the
+// time, and over a link the bytes count most (the frames a second are the link's).
 constexpr int compressionLevel = 6;
 #endif
 
