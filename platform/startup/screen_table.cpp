@@ -30,8 +30,8 @@ const ScreenChoice screens[] = {
     {"sdl", "a window on the desktop (X11 or Wayland, through SDL2)", sdl::mayRunHere, openSdl},
 #endif
 #ifdef STANDIN_SCREEN_TERMINAL
-    {"terminal", "the terminal as the desktop, two pixels per character cell", terminal::mayRunHere,
-     terminal::open},
+    {"terminal", "the terminal as the desktop, two pixels a cell or its own where it shows images",
+     terminal::mayRunHere, terminal::open},
 #endif
     {"console", "no display: message boxes go to standard error", console::mayRunHere,
      console::open},

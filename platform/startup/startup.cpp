@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "verbose.h"
+
 namespace standin {
 namespace {
 
@@ -18,12 +20,22 @@ void printUsage(const std::string& programName, std::span<const ScreenChoice> sc
     }
     out << "Usage: " << programName << " [--screen=NAME] [--verbose]\n"
         << "Escape quits; Alt+Enter switches between the window and full screen.\n"
-        << "--verbose says on standard error which screen was taken and why others were not.\n\n"
+        << "--verbose says on standard error which screen was taken and why others were not,\n"
+        << "and as the demo ends what the screen chose for itself (a terminal's colours and\n"
+        << "pictures).\n\n"
         << "Screens, tried in this order when none is named:\n";
+    bool terminal = false;
     for (const ScreenChoice& screen : screens) {
         const std::string_view name = screen.name;
         out << "  " << name << std::string(nameWidth - name.size() + 2, ' ') << screen.summary
             << "\n";
+        terminal = terminal || name == "terminal";
+    }
+    if (terminal) {
+        out << "\nIn a terminal, what the terminal tells of itself decides unless these say:\n"
+            << "  DEMO_TERMINAL_PICTURE  kitty, sixel or blocks: the picture as kitty's images,\n"
+            << "                         as sixel images or in half blocks\n"
+            << "  DEMO_TERMINAL_COLOURS  24bit, 256 or 16: the colours sent\n";
     }
 }
 
@@ -86,6 +98,7 @@ Startup startScreen(const std::string& programName, std::span<const std::string>
         return endWith(exitUsage);
     }
 
+    setVerbose(verbose); // the screens tell their own choices too
     Startup startup;
     std::string whyNot;
     if (named) {

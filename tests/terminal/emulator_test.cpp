@@ -19,6 +19,7 @@
 #include "support/processes.h"
 #include "support/x_session.h"
 #include "support/frame_sequence.h"
+#include "terminal/stretched_frames.h"
 
 namespace demo_test {
 namespace {
@@ -40,6 +41,12 @@ struct Emulator {
     // finds its window (by default, as the window of `program`'s process).
     const char* binary = nullptr;
     const char* windowCriteria = nullptr;
+    // DEMO_TERMINAL_PICTURE for the demo; none: the demo chooses.
+    const char* picture = nullptr;
+    // The terminal shows the picture as sixel images: each channel in percent, so a pixel may
+    // be off by as much as that rounds (two levels of 255), and the bottom row stays half
+    // blocks (an image there scrolls xterm's screen).
+    bool sixel = false;
 };
 
 void PrintTo(const Emulator& e, std::ostream* os) {
@@ -94,6 +101,8 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
         const std::string inner = "echo $$ > " + Quote(shellFile_) +
                                   "; env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(DEMO_PROGRAM) +
                                   "; echo $? > " + Quote(statusFile_) + "; exec sleep 100000";
+        const std::string picture =
+            std::string("DEMO_TERMINAL_PICTURE") + (e.picture ? std::string("=") + e.picture : "");
         std::vector<std::string> arguments = e.options;
         arguments.insert(arguments.end(), e.commandPrefix.begin(), e.commandPrefix.end());
         arguments.insert(arguments.end(), {"sh", "-c", inner});
@@ -101,7 +110,7 @@ class EmulatorTest : public ::testing::TestWithParam<Emulator> {
         launched_ = std::chrono::steady_clock::now();
         emulator_ = session_->StartProgram(
             e.program, arguments, std::string(e.name) + ".log",
-            {"COLORTERM", "TMUX", "STY", "TERM", "DEMO_TERMINAL_COLOURS", "XTERM_VERSION",
+            {"COLORTERM", "TMUX", "STY", "TERM", "DEMO_TERMINAL_COLOURS", "XTERM_VERSION", picture,
              "LIBGL_ALWAYS_SOFTWARE=1", "XDG_CONFIG_HOME=" + folder});
         const bool started = WaitUntil(
             [&] {
@@ -255,6 +264,7 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 
 // A large frame in full screen, 264x76 cells, never shown torn: every screenshot of a series
 // taken while the demo animates shows one of its frames whole (kitty takes synchronized output).
+// The pictures are half blocks here; RealPixelsTest has kitty's images.
 class WholeFramesTest : public EmulatorTest {};
 
 TEST_P(WholeFramesTest, EveryScreenshotShowsOneFrameWhole) {
@@ -336,7 +346,11 @@ INSTANTIATE_TEST_SUITE_P(, WholeFramesTest,
                               "font_size=3", "-o", "remember_window_size=no", "-o",
                               "initial_window_width=264c", "-o", "initial_window_height=76c"},
                              {},
-                             Expect::TrueColour}),
+                             Expect::TrueColour,
+                             "alt+Return",
+                             nullptr,
+                             nullptr,
+                             "blocks"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Terminals that lack synchronized output show a frame whole only where they happen to read it
@@ -360,6 +374,69 @@ INSTANTIATE_TEST_SUITE_P(
                                "alt+Return",
                                "xfce4-terminal",
                                "--class xfce4-terminal"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The picture at the terminal's own pixels, where the terminal shows images: in full screen at
+// 160x50 cells the whole text area is the back buffer stretched nearest-neighbour to its pixels,
+// in a screenshot that shows one of the demo's frames; kitty gets kitty's images, xterm as a
+// VT340 sixel (see Emulator::sixel for what it cannot show exactly).
+class RealPixelsTest : public EmulatorTest {};
+
+TEST_P(RealPixelsTest, FullScreenShowsTheStretchedFrameAtEveryPixel) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "matching screenshots against rendered frames is too slow under sanitizers";
+#endif
+    const Emulator& e = GetParam();
+    constexpr int kColumns = 160, kRows = 50;
+    // The text area: whole cells from the window's top left, inside an even border (xterm's
+    // two pixels; kitty leaves what is over at the right and bottom).
+    const int cellWidth = area_.width / kColumns, cellHeight = area_.height / kRows;
+    const int left = (area_.width - kColumns * cellWidth) / 2;
+    const int top = (area_.height - kRows * cellHeight) / 2;
+    const int width = kColumns * cellWidth, height = kRows * cellHeight;
+    const int imageHeight = e.sixel ? height - cellHeight : height;
+    const int tolerance = e.sixel ? 2 : 0;
+    Keys(e.fullScreenKey);
+    StretchedFrames frames(width, height, imageHeight, tolerance);
+    int matched = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (matched < 3 && std::chrono::steady_clock::now() < deadline) {
+        const PngImage image = Screenshot("shot-" + std::to_string(matched));
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - launched_);
+        // Frames are at least 10 ms apart.
+        matched +=
+            frames.Shows(image, area_.x + left, area_.y + top, int(elapsed.count() / 10) + 20);
+    }
+    EXPECT_EQ(matched, 3) << "fewer screenshots than 3 showed a frame stretched to all " << width
+                          << "x" << imageHeight << " pixels of the text area at (" << left << ", "
+                          << top << "); " << frames.Nearest() << "; "
+                          << session_->SaveScreenshot("last");
+    Keys("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return ReadNumber(statusFile_) >= 0; }, 20s)) << "still running";
+    EXPECT_EQ(ReadNumber(statusFile_), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RealPixelsTest,
+    ::testing::Values(Emulator{"kitty",
+                               "kitty",
+                               {"--config", "NONE", "-o", "linux_display_server=x11", "-o",
+                                "font_size=7", "-o", "remember_window_size=no", "-o",
+                                "initial_window_width=160c", "-o", "initial_window_height=50c"},
+                               {},
+                               Expect::TrueColour},
+                      Emulator{"xterm_vt340",
+                               "xterm",
+                               {"-ti", "vt340", "-bw", "0", "-fa", "DejaVu Sans Mono", "-fs", "7",
+                                "-geometry", "160x50"},
+                               {"-e"},
+                               Expect::TrueColour,
+                               "F11",
+                               nullptr,
+                               nullptr,
+                               nullptr,
+                               true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // kitty at 160x50 cells, the demo in it behind terminal-rate's relay, which counts the frames

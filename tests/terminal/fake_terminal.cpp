@@ -6,26 +6,33 @@
 #include <chrono>
 #include <string_view>
 
+#include "terminal_query.h"
+
 namespace demo_test {
 namespace {
 
 constexpr char kAttributesQuestion[] = "\x1b[c";
 constexpr std::size_t kQuestionLength = sizeof kAttributesQuestion - 1;
 
-struct Question {
-    std::string question;
-    std::string answer;
-};
-// The questions a terminal answers, and how one that knows synchronized output and draws a
-// block one column wide answers them.
-const Question kQuestions[] = {{"\x1b[6n", "\x1b[2;2R"},
-                               {"\x1b[?2026$p", "\x1b[?2026;2$y"},
-                               {"\x1b[5n", "\x1b[0n"},
-                               {kAttributesQuestion, "\x1b[?62;22c"}};
-
 } // namespace
 
-FakeTerminal::FakeTerminal(int master, long bytesPerSecond) : master_(master) {
+FakeTerminal::FakeTerminal(int master, long bytesPerSecond, bool farKitty) : master_(master) {
+    // The questions a terminal answers, and how one that knows synchronized output and draws a
+    // block one column wide answers them.
+    questions_ = {{"\x1b[6n", "\x1b[2;2R"},
+                  {"\x1b[?2026$p", "\x1b[?2026;2$y"},
+                  {"\x1b[5n", "\x1b[0n"},
+                  {kAttributesQuestion, "\x1b[?62;22c"}};
+    if (farKitty) {
+        using standin::terminal::kittyDirectProbe;
+        using standin::terminal::kittySharedProbe;
+        const std::string direct = std::to_string(kittyDirectProbe);
+        const std::string shared = std::to_string(kittySharedProbe);
+        questions_.push_back({"\x1b_Gi=" + direct + ",", "\x1b_Gi=" + direct + ";OK\x1b\\"});
+        questions_.push_back(
+            {"\x1b_Gi=" + shared + ",", "\x1b_Gi=" + shared + ";EBADF:Failed to open file\x1b\\"});
+        questions_.push_back({"\x1b[16t", "\x1b[6;20;10t"});
+    }
     thread_ = std::thread([this, bytesPerSecond] { Run(bytesPerSecond); });
 }
 
@@ -80,7 +87,7 @@ void FakeTerminal::Run(long bytesPerSecond) {
                  at = received_.find('\x1b', at + 1)) {
                 const std::string_view rest = std::string_view(received_).substr(at);
                 bool cutOff = false;
-                for (const Question& q : kQuestions) {
+                for (const Question& q : questions_) {
                     if (rest.starts_with(q.question) && answering_) {
                         answers += q.answer;
                         if (q.question == kAttributesQuestion) {

@@ -15,8 +15,10 @@ namespace demo_test {
 
 class FakeTerminal {
   public:
-    // Takes what comes on `master` at most `bytesPerSecond` (0: at once).
-    FakeTerminal(int master, long bytesPerSecond);
+    // Takes what comes on `master` at most `bytesPerSecond` (0: at once); where `farKitty`,
+    // answers as kitty over ssh does besides: its graphics query OK, the one of shared memory
+    // not (there is none in common), and a cell of 10x20 pixels.
+    FakeTerminal(int master, long bytesPerSecond, bool farKitty = false);
     ~FakeTerminal();
     FakeTerminal(const FakeTerminal&) = delete;
     FakeTerminal& operator=(const FakeTerminal&) = delete;
@@ -39,6 +41,12 @@ class FakeTerminal {
 
   private:
     void Run(long bytesPerSecond);
+
+    struct Question {
+        std::string question;
+        std::string answer;
+    };
+    std::vector<Question> questions_;
 
     int master_;
     std::atomic<bool> stop_{false};

@@ -22,6 +22,12 @@ const Input kInterrupt{Input::Interrupt, 0, false};
 const Input kSuspend{Input::Suspend, 0, false};
 const Input kAttributes{Input::DeviceAttributes, 0, false};
 const Input kStatus{Input::StatusReport, 0, false};
+Input ImageError(unsigned image, const std::string& text) {
+    Input error(Input::ImageError);
+    error.image = image;
+    error.text = text;
+    return error;
+}
 
 std::string Describe(const std::vector<Input>& inputs) {
     std::string text;
@@ -89,6 +95,12 @@ TEST(TerminalInput, BytesAndSequencesGiveTheirKeys) {
         {"Alt+P and Alt+] before other keys",
          "\x1bPx\x1b]x\x1bP",
          {Key('P', true), Key('X'), Key(VK_OEM_6, true), Key('X'), Key('P', true)}},
+        {"kitty's answers: OK dropped, an error reported, among keys",
+         "a\x1b_Gi=1146617857;OK\x1b\\b\x1b_Gi=1146617857;ENOSPC:no room\x1b\\c",
+         {Key('A'), Key('B'), ImageError(1146617857, "ENOSPC:no room"), Key('C')}},
+        {"Alt+- before other keys, and an unfinished answer of kitty",
+         "\x1b_x\x1b_Gi=5;EINV",
+         {Key(VK_OEM_MINUS, true), Key('X')}},
         {"an answer cut off by a control byte", "\x1bP1+r5247\r", {Key(VK_RETURN)}},
         {"an answer that never ends", "\x1b]4;1;rgb:00/00/00", {}},
         {"an answer too long to keep, to its end, then a key",

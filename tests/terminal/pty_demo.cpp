@@ -9,7 +9,8 @@
 
 namespace demo_test {
 
-pid_t StartDemoOnPty(int columns, int rows, int& master, bool trueColour, termios* modesBefore) {
+pid_t StartDemoOnPty(int columns, int rows, int& master, bool trueColour, termios* modesBefore,
+                     const char* argument) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -29,8 +30,8 @@ pid_t StartDemoOnPty(int columns, int rows, int& master, bool trueColour, termio
         if (login_tty(slave) != 0) {
             _exit(126);
         }
-        for (const char* name :
-             {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY", "DEMO_TERMINAL_COLOURS"}) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY",
+                                 "DEMO_TERMINAL_COLOURS", "DEMO_TERMINAL_PICTURE"}) {
             unsetenv(name);
         }
         setenv("TERM", "xterm-256color", 1);
@@ -39,7 +40,7 @@ pid_t StartDemoOnPty(int columns, int rows, int& master, bool trueColour, termio
         } else {
             unsetenv("COLORTERM");
         }
-        execl(DEMO_PROGRAM, DEMO_PROGRAM, static_cast<char*>(nullptr));
+        execl(DEMO_PROGRAM, DEMO_PROGRAM, argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(slave);

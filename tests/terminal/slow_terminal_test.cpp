@@ -1,5 +1,6 @@
 // The built demo on terminals that take its frames at their own pace: one that drains at once,
-// and links of 200 kB/s, 50 kB/s and 8 kB/s (a terminal far behind, as over a slow ssh). Every
+// and links of 200 kB/s, 50 kB/s and 8 kB/s (a terminal far behind, as over a slow ssh), and
+// kitty over a link of 1 MB/s, its pictures as compressed images. Every
 // frame goes whole, wrapped in synchronized output and followed by its question; none begins
 // before the answer to the frame before the last has come, so that however much the link would
 // hold, at most two frames are on their way; Escape ends the demo with no more than those to
@@ -34,8 +35,9 @@ struct LinkCase {
     int columns;
     int rows;
     bool trueColour;
-    long bytesPerSecond; // 0: at once
-    std::size_t frames;  // before Escape
+    long bytesPerSecond;   // 0: at once
+    std::size_t frames;    // before Escape
+    bool farKitty = false; // the pictures as kitty's images, compressed in the commands
 };
 
 std::size_t Count(std::string_view text, std::string_view what) {
@@ -56,7 +58,7 @@ TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDr
     const pid_t demo = StartDemoOnPty(link.columns, link.rows, master, link.trueColour, &before);
     ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
     {
-        FakeTerminal terminal(master, link.bytesPerSecond);
+        FakeTerminal terminal(master, link.bytesPerSecond, link.farKitty);
         ASSERT_TRUE(WaitUntil([&] { return terminal.Questions() > link.frames; }, 60s))
             << "fewer than " << link.frames << " frames came";
         // No answer from here on: the demo may send what its pacing allows without one, and no
@@ -76,7 +78,7 @@ TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDr
         std::vector<SentFrame> frames = FramesIn(received);
         frames.pop_back(); // what ends with the question after the terminal was given back
         ASSERT_GE(frames.size(), link.frames);
-        std::size_t largest = 0;
+        std::size_t largest = 0, withImage = 0;
         for (std::size_t i = 0; i < frames.size(); ++i) {
             std::string_view frame =
                 std::string_view(received).substr(frames[i].begin, frames[i].end - frames[i].begin);
@@ -84,6 +86,12 @@ TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDr
                 frame.remove_prefix(sizeof kStatusQuestion - 1);
             }
             largest = std::max(largest, frame.size());
+            // A frame carries the newest picture as one compressed image, or none where nothing
+            // new was presented (the window drawn before its first picture).
+            const std::size_t images = Count(frame, "\x1b_Ga=T,");
+            EXPECT_LE(images, 1u) << "frame " << i + 1;
+            EXPECT_EQ(Count(frame, ",o=z"), images) << "frame " << i + 1;
+            withImage += images;
             // Frame i + 1 ends with question i + 1; the question at the start is number 0.
             EXPECT_TRUE(frame.starts_with(kBeginFrame) &&
                         frame.ends_with(std::string(kEndFrame) + "\x1b[c") &&
@@ -97,6 +105,9 @@ TEST_P(SlowTerminal, FramesGoWholeAtTheTerminalsPaceAndEscapeLeavesTwoAtMostToDr
                     << " (the demo had written " << answeredAt[i - 1]
                     << " bytes when the terminal answered)";
             }
+        }
+        if (link.farKitty) {
+            EXPECT_GE(withImage + 2, frames.size()) << "frames without the newest picture";
         }
         const std::size_t afterEscape = received.size() - terminal.TypedAt();
         EXPECT_LE(afterEscape, 3 * largest + 1024)
@@ -115,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(, SlowTerminal,
                          ::testing::Values(LinkCase{"DrainsAtOnce", 264, 76, true, 0, 60},
                                            LinkCase{"At200kBs", 100, 30, true, 200000, 20},
                                            LinkCase{"At50kBs", 80, 24, false, 50000, 12},
-                                           LinkCase{"At8kBs", 80, 24, false, 8000, 4}),
+                                           LinkCase{"At8kBs", 80, 24, false, 8000, 4},
+                                           LinkCase{"KittyAt1MBs", 160, 50, true, 1000000, 12,
+                                                    true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HugeTerminal, IsDrawnOnAPartOfItThatTheScreenCanHold) {

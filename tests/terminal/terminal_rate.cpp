@@ -58,10 +58,7 @@ double ProcessorSeconds(pid_t pid) {
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
 }
 
-pid_t StartDemo(const char* demo, int columns, int rows, int& master) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
+pid_t StartDemo(const char* demo, winsize size, int& master) {
     const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid == 0) {
         unsetenv("DISPLAY");
@@ -199,7 +196,10 @@ int Drain(const char* demo, int columns, int rows, std::chrono::seconds measured
     setenv("TERM", "xterm-256color", 1);
     setenv("COLORTERM", "truecolor", 1);
     int master = -1;
-    const pid_t pid = StartDemo(demo, columns, rows, master);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    const pid_t pid = StartDemo(demo, size, master);
     Counter counter(pid, measured);
     std::vector<char> buffer(1 << 20);
     std::string pending;
@@ -218,7 +218,9 @@ int Drain(const char* demo, int columns, int rows, std::chrono::seconds measured
         std::string seen = pending + std::string(data);
         std::string answers;
         const std::pair<std::string_view, std::string_view> questions[] = {
-            {"\x1b[6n", "\x1b[2;2R"}, {"\x1b[?2026$p", "\x1b[?2026;2$y"}, {kQuestion, "\x1b[?62;22c"}};
+            {"\x1b[6n", "\x1b[2;2R"},
+            {"\x1b[?2026$p", "\x1b[?2026;2$y"},
+            {kQuestion, "\x1b[?62;22c"}};
         for (const auto& [question, answer] : questions) {
             for (int n = Count(seen, question); n > 0; --n) {
                 answers += answer;
@@ -246,7 +248,8 @@ int Relay(const char* report, const char* demo, std::chrono::seconds measured) {
         return 2;
     }
     int master = -1;
-    const pid_t pid = StartDemo(demo, size.ws_col, size.ws_row, master);
+    const pid_t pid =
+        StartDemo(demo, size, master); // the pixels too, where the terminal tells them
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
     termios raw = saved;
@@ -291,8 +294,9 @@ int Relay(const char* report, const char* demo, std::chrono::seconds measured) {
                        "\x1b[?2026;2$y" + upstream.substr(at);
                 told = true;
             }
-            counter.Answered(int(std::distance(
-                std::sregex_iterator(data.begin(), data.end(), attributes), std::sregex_iterator())));
+            counter.Answered(
+                int(std::distance(std::sregex_iterator(data.begin(), data.end(), attributes),
+                                  std::sregex_iterator())));
             if (data.find("\x1b[0n") != std::string::npos) {
                 counter.StatusReported();
             }

@@ -134,6 +134,20 @@ ColourChoice chooseColourMode(const ColourEvidence& e) {
     return decided(ColourMode::Palette256, "nothing says more or fewer");
 }
 
+const char* colourModeName(ColourMode mode) {
+    switch (mode) {
+    case ColourMode::TrueColour:
+        return "24-bit";
+    case ColourMode::Palette256:
+        return "256";
+    case ColourMode::Palette16:
+        return "16";
+    case ColourMode::LinuxConsole:
+        break;
+    }
+    return "the Linux console's 16";
+}
+
 bool asksColours(const ColourEvidence& evidence) {
     return evidence.term != "linux";
 }

@@ -45,6 +45,9 @@ struct ColourChoice {
 
 ColourChoice chooseColourMode(const ColourEvidence& evidence);
 
+// The name of a colour mode, for messages: "24-bit", "256", "16", "the Linux console's 16".
+const char* colourModeName(ColourMode mode);
+
 // The evidence of this process's environment and of TERM's terminfo entry.
 ColourEvidence gatherColourEvidence();
 

@@ -212,6 +212,8 @@ void Composer::planPaints(const Layout& layout, const std::vector<ShownWindow>& 
                     samplePixel(x, layout.factor) - to.left, window.pictureWidth, rectWidth(to)));
             }
         }
+        const CellBox& image = window.imageCells;
+        paint.image = {image.left, 2 * image.top, image.right, 2 * image.bottom};
         if (!paint.background.empty() || !paint.picture.empty()) {
             paints_.push_back(paint);
         }
@@ -248,6 +250,15 @@ void Composer::paintHalfRow(const Layout& layout, int y, ColourMode mode, Colour
     std::fill(out, out + layout.columns, defaultColour);
     for (const WindowPaint& paint : paints_) {
         const raster::Rect& black = paint.background;
+        const raster::Rect& image = paint.image;
+        const bool inImage = y >= image.top && y < image.bottom && !image.empty();
+        const auto covered = [&](const raster::Rect& r) {
+            return r.empty() || (image.left <= r.left && image.right >= r.right);
+        };
+        if (inImage && covered(black) && covered(paint.picture)) {
+            std::fill(out + image.left, out + image.right, defaultColour);
+            continue; // the image covers all it would paint on this row
+        }
         const bool picture = y >= paint.picture.top && y < paint.picture.bottom;
         const auto paintBlack = [&](int from, int to) {
             for (int x = from; x < to; ++x) {
@@ -267,6 +278,9 @@ void Composer::paintHalfRow(const Layout& layout, int y, ColourMode mode, Colour
         }
         if (picture) {
             samplePictureRow(paint, layout, y, mode, out);
+        }
+        if (inImage) {
+            std::fill(out + image.left, out + image.right, defaultColour);
         }
     }
 }

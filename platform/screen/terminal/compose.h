@@ -14,6 +14,11 @@
 
 namespace standin::terminal {
 
+// Where a window's client area lies on the cells: columns [left, right) and rows [top,
+// bottom) hold at least one of its half-cells.
+using CellBox = raster::Rect;
+CellBox clientCells(const RECT& client, int factor);
+
 struct ShownWindow {
     WindowState state;
     std::vector<char32_t> title; // the characters of state.title
@@ -23,17 +28,16 @@ struct ShownWindow {
     int pictureWidth = 0;
     int pictureHeight = 0;
     RECT destination{};
+    std::uint64_t presented = 0; // how many pictures were presented in it
+    // The cells that show its picture as an image, which the composer leaves blank; none where
+    // the picture is half blocks.
+    CellBox imageCells;
 };
 
 struct BoxText {
     std::string caption;
     std::string text;
 };
-
-// Where a window's client area lies on the cells: columns [left, right) and rows [top,
-// bottom) hold at least one of its half-cells.
-using CellBox = raster::Rect;
-CellBox clientCells(const RECT& client, int factor);
 
 class Composer {
   public:
@@ -51,6 +55,7 @@ class Composer {
         raster::Rect background; // its black background's half-cells, if it has one
         EntryMix black;          // the palette modes' mix for the black
         raster::Rect picture;    // the half-cells that show its picture; none without one
+        raster::Rect image;      // the half-cells left blank for its image
         const ShownWindow* window = nullptr;
         std::size_t firstSourceColumn = 0; // the picture's columns in sourceColumns_
     };

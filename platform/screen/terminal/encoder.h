@@ -24,6 +24,8 @@ class Encoder {
     void encode(const CellGrid& next, std::string& out);
     // What the terminal shows is unknown: the next frame draws every cell.
     void forget();
+    // Where the cursor is is unknown (something else moved it): the next frame moves it first.
+    void forgetCursor() { cursorColumn_ = cursorRow_ = -1; }
 
   private:
     // The terminal's current colours; unknownColour where unknown.

@@ -1,13 +1,15 @@
 // The terminal screen's input decoder: single bytes (letters, digits, punctuation as on a US
 // keyboard, control keys), ECMA-48 control sequences (CSI) and SS3 sequences for the cursor,
 // editing and function keys, xterm's modifier parameter, focus reports (CSI I, CSI O), and the
-// eighth bit as Alt; the answers of DA1 (CSI ? ... c) and DSR (CSI 0 n), and those of
-// XTGETTCAP, DECRQSS and OSC 4 dropped.
+// eighth bit as Alt; the answers of DA1 (CSI ? ... c) and DSR (CSI 0 n), the errors in kitty's
+// answers to graphics commands (APC G i=id ; error ST), and the answers of XTGETTCAP, DECRQSS,
+// OSC 4 and kitty's queries dropped.
 #include "input_decoder.h"
 
 #include <windows.h>
 
 #include <array>
+#include <charconv>
 #include <span>
 #include <utility>
 
@@ -156,14 +158,17 @@ void pushByte(std::vector<TerminalInput>& out, unsigned char b, bool alt) {
 }
 
 // How the body of a control string compares with the answers the screen asks for: XTGETTCAP's
-// "1+r..." or "0+r...", DECRQSS's "1$r..." or "0$r...", OSC 4's "4;...". Where it cannot be
-// one, ESC P and ESC ] are keys with Alt.
+// "1+r..." or "0+r...", DECRQSS's "1$r..." or "0$r...", OSC 4's "4;...", kitty's "Gi=...".
+// Where it cannot be one, ESC P, ESC ] and ESC _ are keys with Alt.
 enum class AnswerForm { None, Beginning, Whole };
 AnswerForm answerForm(char introducer, std::string_view body) {
     constexpr std::string_view dcsForms[] = {"1+r", "0+r", "1$r", "0$r"};
     constexpr std::string_view oscForms[] = {"4;"};
+    constexpr std::string_view apcForms[] = {"Gi="};
     const std::span<const std::string_view> forms =
-        introducer == ']' ? std::span<const std::string_view>(oscForms) : dcsForms;
+        introducer == ']'   ? std::span<const std::string_view>(oscForms)
+        : introducer == '_' ? std::span<const std::string_view>(apcForms)
+                            : dcsForms;
     for (std::string_view form : forms) {
         if (body.starts_with(form)) {
             return AnswerForm::Whole;
@@ -173,6 +178,18 @@ AnswerForm answerForm(char introducer, std::string_view body) {
         }
     }
     return AnswerForm::None;
+}
+
+// kitty's answer "Gi=id[,p=placement];message": an error where the message is not OK.
+void interpretGraphicsAnswer(std::string_view body, std::vector<TerminalInput>& out) {
+    const std::size_t semicolon = body.find(';');
+    if (semicolon == std::string_view::npos || body.substr(semicolon + 1) == "OK") {
+        return;
+    }
+    TerminalInput error(TerminalInput::ImageError);
+    std::from_chars(body.data() + 3, body.data() + semicolon, error.image);
+    error.text = body.substr(semicolon + 1);
+    out.push_back(std::move(error));
 }
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
@@ -350,11 +367,15 @@ InputDecoder::Taken InputDecoder::decodeControlString(std::string_view in, bool 
         return std::nullopt;
     }
     if (form != AnswerForm::Whole) {
-        pushKey(out, keyOfAscii[static_cast<unsigned char>(introducer)], true); // Alt+P, Alt+]
+        // Alt+P, Alt+], Alt+_ (its key is the one of '-').
+        pushKey(out, keyOfAscii[static_cast<unsigned char>(introducer)], true);
         return 2;
     }
     if (string.state == Scanned::Unfinished && !final) {
         return std::nullopt;
+    }
+    if (introducer == '_' && string.state == Scanned::Complete) {
+        interpretGraphicsAnswer(string.body, out);
     }
     if (string.state == Scanned::TooLong || string.state == Scanned::Unfinished) {
         // The rest of the answer is still to come: it is no more keys than this part.
@@ -398,7 +419,7 @@ InputDecoder::Taken InputDecoder::decodeEscape(std::string_view in, bool final,
     if (next == 'O') {
         return decodeSs3(in, final, out);
     }
-    if (next == 'P' || next == ']') {
+    if (next == 'P' || next == ']' || next == '_') {
         return decodeControlString(in, final, out);
     }
     if (next == escape) {

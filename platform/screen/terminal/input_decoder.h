@@ -2,7 +2,8 @@
 // Escape told from the start of an escape sequence by a short wait, Escape before a key as that
 // key with Alt held, and so is a key sent with its eighth bit set (in UTF-8 or as one byte).
 // The answers to the device-attributes and status questions, which pace the frames, are
-// reported; answers to the other questions that arrive late are dropped, never taken as keys.
+// reported, and so are the errors kitty reports of the images it was sent; answers to the other
+// questions that arrive late are dropped, never taken as keys.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,17 @@ struct TerminalInput {
         Suspend,          // Ctrl+Z (the key of SIGTSTP)
         DeviceAttributes, // the terminal's answer to the device-attributes question (DA1)
         StatusReport,     // its answer to the status question (DSR: CSI 0 n)
+        ImageError,       // kitty could not show image `image`: `text` says why
     };
+    TerminalInput() = default;
+    TerminalInput(Kind kind, int virtualKey = 0, bool alt = false)
+        : kind(kind), virtualKey(virtualKey), alt(alt) {}
+
     Kind kind = Key;
     int virtualKey = 0;
     bool alt = false;
+    unsigned image = 0;
+    std::string text;
 
     bool operator==(const TerminalInput&) const = default;
 };
@@ -54,7 +62,8 @@ class InputDecoder {
     // The rest of an answer that was too long, or cut off by the wait for it: up to its end (BEL
     // or ST), or none while its end may be an Escape still to be followed.
     Taken skipAnswerRest(std::string_view in, bool final);
-    // What begins with ESC P or ESC ]: an answer's control string, dropped, or a key with Alt.
+    // What begins with ESC P, ESC ] or ESC _: an answer's control string, dropped (but for an
+    // image's error), or a key with Alt.
     Taken decodeControlString(std::string_view in, bool final, std::vector<TerminalInput>& out);
     // A byte of 0x80 or more: a character in UTF-8, or a key with its eighth bit set.
     Taken decodeBeyondAscii(std::string_view in, bool final, std::vector<TerminalInput>& out);

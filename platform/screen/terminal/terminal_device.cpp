@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -83,6 +84,9 @@ struct HeldTerminal {
     // them at all.
     volatile sig_atomic_t answersToCome = 0;
     volatile sig_atomic_t answering = 0;
+    // What undoes the screen's images; its length is 0 while it is being changed.
+    char undo[TerminalDevice::mostUndoBytes]{};
+    volatile sig_atomic_t undoLength = 0;
     bool restoreAtExitSet = false;
     struct sigaction previous[NSIG] {};
     sigset_t maskBeforeHold{};
@@ -148,6 +152,9 @@ void leaveScreenNow() {
             writeWithin(t.output, endFrameSequence, cutOffWriteLimit);
         }
         t.cutOff = 0;
+    }
+    if (t.undoLength > 0) {
+        writeWithin(t.output, t.undo, std::size_t(t.undoLength), leaveWriteLimit);
     }
     writeWithin(t.output, leaveSequence, leaveWriteLimit);
     // Once this is answered, the terminal has read everything, and nothing more is to come.
@@ -451,6 +458,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::open(std::string& whyNot) {
     t.synchronizedOutput = 0;
     t.answersToCome = 0;
     t.answering = 0;
+    t.undoLength = 0;
     return device;
 }
 
@@ -547,13 +555,17 @@ bool TerminalDevice::takeAgain() {
     return true;
 }
 
-bool TerminalDevice::size(int& columns, int& rows) const {
+bool TerminalDevice::size(int& columns, int& rows, int* pixelWidth, int* pixelHeight) const {
     winsize size{};
     if (::ioctl(output_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
         return false;
     }
     columns = size.ws_col;
     rows = size.ws_row;
+    if (pixelWidth && pixelHeight) {
+        *pixelWidth = size.ws_xpixel;
+        *pixelHeight = size.ws_ypixel;
+    }
     return true;
 }
 
@@ -598,6 +610,14 @@ long TerminalDevice::write(const char* data, std::size_t size) {
 
 void TerminalDevice::setCutOff(bool cutOff) {
     heldTerminal.cutOff = cutOff ? 1 : 0;
+}
+
+void TerminalDevice::setUndo(std::string_view bytes) {
+    HeldTerminal& t = heldTerminal;
+    t.undoLength = 0;
+    const std::size_t length = std::min(bytes.size(), sizeof t.undo);
+    std::memcpy(t.undo, bytes.data(), length);
+    t.undoLength = sig_atomic_t(length);
 }
 
 std::string TerminalDevice::read() {

@@ -34,8 +34,9 @@ class TerminalDevice {
     // Whether the screen shows the program's frames now: taken, and not given back.
     bool held() const;
 
-    // The terminal's size in character cells; false when it cannot be read.
-    bool size(int& columns, int& rows) const;
+    // The terminal's size in character cells, and in pixels where it tells them (0 where not);
+    // false when it cannot be read.
+    bool size(int& columns, int& rows, int* pixelWidth = nullptr, int* pixelHeight = nullptr) const;
 
     // Sends `questions` and collects what arrives until `answered` accepts it or `timeoutMs`
     // has passed; what arrived, answers and anything typed meanwhile.
@@ -50,6 +51,10 @@ class TerminalDevice {
     long write(const char* data, std::size_t size);
     // Whether part of a control sequence or of a synchronized frame has gone and the rest not.
     void setCutOff(bool cutOff);
+    // What undoes what the screen shows besides its cells (its images, their modes), sent
+    // whenever the terminal is given back, before the rest; at most `mostUndoBytes`.
+    static constexpr std::size_t mostUndoBytes = 512;
+    void setUndo(std::string_view bytes);
     // How many answers to the screen's questions are still to come, and whether the terminal
     // answers questions (the device attributes) at all: the terminal is given back only once
     // they have come, and the answer to one more asked after the screen is put back (or a while

@@ -1,11 +1,15 @@
 // The start-up questions to the terminal and the reading of its answers: "CSI row ; column R"
 // (CPR), "DCS 1 + r name = value ST" and "DCS 0 + r name ST" (XTGETTCAP), "DCS 1 $ r ... m ST"
-// (DECRQSS of SGR), "OSC 4 ; 255 ; rgb:... ST" (OSC 4), "CSI ? 2026 ; Ps $ y" (DECRPM) and
-// "CSI ? ... c" (DA1).
+// (DECRQSS of SGR), "OSC 4 ; 255 ; rgb:... ST" (OSC 4), "APC G i = id ; message ST" (kitty's
+// graphics), "CSI 6 ; height ; width t" and "CSI 4 ; height ; width t" (the cell's and the text
+// area's pixels), "CSI ? 1 ; status ; registers S" (XTSMGRAPHICS), "CSI ? 2026 ; Ps $ y"
+// (DECRPM) and "CSI ? class ; attributes c" (DA1).
 #include "terminal_query.h"
 
+#include <charconv>
 #include <vector>
 
+#include "base64.h"
 #include "control_sequence.h"
 
 namespace standin::terminal {
@@ -29,7 +33,7 @@ std::optional<Sequence> sequenceAt(std::string_view text, std::size_t at) {
         return std::nullopt;
     }
     const char kind = text[at + 1];
-    if (kind != '[' && kind != 'P' && kind != ']') {
+    if (kind != '[' && kind != 'P' && kind != ']' && kind != '_') {
         return std::nullopt;
     }
     const Scanned s = kind == '[' ? scanCsi(text.substr(at), text.size())
@@ -114,17 +118,71 @@ void readRenditionReport(std::string_view body, ColourAnswers& colours) {
     colours.direct = true;
 }
 
+// kitty's answer to a graphics command: "G", its keys ("i=31"), ";", then OK or an error.
+void readGraphicsAnswer(std::string_view body, ImageAnswers& images) {
+    const std::size_t semicolon = body.find(';');
+    if (!body.starts_with("Gi=") || semicolon == std::string_view::npos) {
+        return;
+    }
+    unsigned id = 0;
+    std::from_chars(body.data() + 3, body.data() + semicolon, id);
+    const std::string_view message = body.substr(semicolon + 1);
+    if (id == kittyDirectProbe) {
+        images.kitty = message == "OK";
+    } else if (id == kittySharedProbe) {
+        images.kittySharedMemory = message == "OK";
+        images.kittySharedAnswer = message;
+    }
+}
+
+// The device attributes: a class of 62 or more (VT220 on) lists the attributes after it, sixel
+// graphics among them as 4.
+void readAttributes(std::string_view body, ImageAnswers& images) {
+    const std::vector<int> parameters = sequenceParameters(body.substr(1));
+    if (parameters[0] < 62) {
+        return;
+    }
+    for (std::size_t k = 1; k < parameters.size(); ++k) {
+        images.sixel = images.sixel || parameters[k] == 4;
+    }
+}
+
+// "CSI 6 ; height ; width t", "CSI 4 ; height ; width t": a size in pixels; none for a size of
+// nothing.
+std::optional<PixelSize> readPixelReport(std::string_view body) {
+    const std::vector<int> parameters = sequenceParameters(body);
+    if (parameters.size() != 3 || parameters[1] <= 0 || parameters[2] <= 0) {
+        return std::nullopt;
+    }
+    return PixelSize{parameters[2], parameters[1]};
+}
+
 } // namespace
 
-std::string terminalQuestions(bool askColours) {
+std::string terminalQuestions(const QuestionsAsked& asked) {
     std::string questions = "\x1b[2;1H\u2580\x1b[6n";
-    if (askColours) {
+    if (asked.colours) {
         // One name at a time: xterm stops at the first it does not know.
         for (const char* name : {"RGB", "setrgbf", "colors"}) {
             questions += "\x1bP+q" + hex(name) + "\x1b\\";
         }
         questions += std::string("\x1b[") + probeColour + "m\x1bP$qm\x1b\\\x1b[0m";
         questions += "\x1b]4;255;?\x1b\\";
+    }
+    if (asked.images) {
+        // A one-pixel image of three bytes, sent, and read from shared memory: a=q stores none.
+        const auto query = [&](unsigned id, std::string_view medium, std::string_view payload) {
+            questions += "\x1b_Gi=" + std::to_string(id) + ",s=1,v=1,a=q,f=24,t=";
+            questions += medium;
+            questions += ';';
+            appendBase64(payload, questions);
+            questions += "\x1b\\";
+        };
+        query(kittyDirectProbe, "d", std::string_view("\0\0\0", 3));
+        if (!asked.sharedMemoryProbe.empty()) {
+            query(kittySharedProbe, "s", asked.sharedMemoryProbe);
+        }
+        questions += "\x1b[16t\x1b[14t\x1b[?1;1;0S";
     }
     return questions + "\x1b[?2026$p\x1b[c";
 }
@@ -154,6 +212,8 @@ TerminalAnswers takeAnswers(std::string& arrived) {
         if (s->kind == 'P') {
             readCapability(body, answers.colours);
             readRenditionReport(body, answers.colours);
+        } else if (s->kind == '_') {
+            readGraphicsAnswer(body, answers.images);
         } else if (s->kind == ']') {
             answers.colours.entry255 = answers.colours.entry255 || body.starts_with("4;255;");
         } else if (s->final == 'y' && body.starts_with("?2026;") && body.ends_with("$")) {
@@ -167,7 +227,18 @@ TerminalAnswers takeAnswers(std::string& arrived) {
             } else {
                 rest.append(arrived, at, s->end - at); // a key: F3 with a modifier
             }
-        } else if (!isAttributes(*s)) {
+        } else if (s->final == 't' && (body.starts_with("6;") || body.starts_with("4;"))) {
+            if (const auto size = readPixelReport(body)) {
+                (body[0] == '6' ? answers.images.cell : answers.images.window) = size;
+            }
+        } else if (s->final == 'S' && body.starts_with("?1;")) {
+            const std::vector<int> report = sequenceParameters(body.substr(1));
+            if (report.size() == 3 && report[1] == 0 && report[2] > 0) {
+                answers.images.colourRegisters = report[2];
+            }
+        } else if (isAttributes(*s)) {
+            readAttributes(body, answers.images);
+        } else {
             rest.append(arrived, at, s->end - at);
         }
         at = s->end;

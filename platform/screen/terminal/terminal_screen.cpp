@@ -4,12 +4,15 @@
 #include "screen/terminal.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "rect.h"
 #include "colour_mode.h"
+#include "shared_frames.h"
 #include "terminal_query.h"
+#include "verbose.h"
 
 namespace standin {
 
@@ -52,24 +55,30 @@ std::unique_ptr<Screen> terminal::open(std::string& whyNot) {
         return nullptr;
     }
     ColourEvidence colours = gatherColourEvidence();
-    // Said while the terminal is still the shell's, so that it stays readable; the colours are
-    // chosen once the terminal has been asked.
-    const std::string warning = chooseColourMode(colours).warning;
-    if (!warning.empty()) {
-        std::fprintf(stderr, "%s\n", warning.c_str());
+    PictureEvidence picture =
+        gatherPictureEvidence(colours.term, colours.tmux, colours.screenWindow);
+    // Said while the terminal is still the shell's, so that it stays readable; the colours and
+    // the picture are chosen once the terminal has been asked.
+    for (const std::string& warning :
+         {chooseColourMode(colours).warning, choosePicture(picture).warning}) {
+        if (!warning.empty()) {
+            std::fprintf(stderr, "%s\n", warning.c_str());
+        }
     }
     std::unique_ptr<TerminalDevice> device = TerminalDevice::open(whyNot);
     if (!device) {
         return nullptr;
     }
-    return std::make_unique<TerminalScreen>(std::move(device), std::move(colours));
+    return std::make_unique<TerminalScreen>(std::move(device), std::move(colours),
+                                            std::move(picture));
 }
 
-TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourEvidence colours)
+TerminalScreen::TerminalScreen(std::unique_ptr<TerminalDevice> device, ColourEvidence colours,
+                               PictureEvidence picture)
     : device_(std::move(device)),
       manager_([this](const RECT& outer, const RECT& client) { return fitToCells(outer, client); }),
       encoder_(ColourMode::Palette256), colours_(std::move(colours)),
-      screenSession_(GnuScreenSession::find()) {
+      pictureEvidence_(std::move(picture)), screenSession_(GnuScreenSession::find()) {
     writer_ = [this](const char* data, std::size_t size) { return device_->write(data, size); };
     readSize(false);
 }
@@ -81,6 +90,16 @@ TerminalScreen::~TerminalScreen() {
         device_->setCutOff(link_.abandon());
         noteAnswersToCome();
     }
+    device_.reset();
+    // Told on the shell's screen, now that the terminal is the shell's again.
+    if (taken_ && verbose()) {
+        std::fprintf(stderr, "%s: the terminal screen's colours: %s\n",
+                     program_invocation_short_name, colourNote_.c_str());
+        for (const std::string& note : pictures_.notes()) {
+            std::fprintf(stderr, "%s: the terminal screen: %s\n", program_invocation_short_name,
+                         note.c_str());
+        }
+    }
 }
 
 void TerminalScreen::takeTerminal() {
@@ -89,13 +108,27 @@ void TerminalScreen::takeTerminal() {
     }
     taken_ = true;
     device_->take();
-    earlyInput_ = device_->ask(terminalQuestions(asksColours(colours_)), allAnswered, answerWait);
+    QuestionsAsked asked;
+    asked.colours = asksColours(colours_);
+    asked.images = asksImages(pictureEvidence_);
+    std::optional<SharedMemoryProbe> probe;
+    if (asked.images) {
+        asked.sharedMemoryProbe = probe.emplace().name();
+    }
+    earlyInput_ = device_->ask(terminalQuestions(asked), allAnswered, answerWait);
+    probe.reset();
     // A terminal that answered at once is paced by its answers from the first frame; one whose
     // answer comes later, from then on.
     link_ = FrameLink(allAnswered(earlyInput_), ticks());
     const TerminalAnswers answers = takeAnswers(earlyInput_);
     colours_.answers = answers.colours;
-    encoder_ = Encoder(chooseColourMode(colours_).mode);
+    const ColourChoice colours = chooseColourMode(colours_);
+    colourNote_ = std::string(colourModeName(colours.mode)) + ", since " + colours.reason;
+    encoder_ = Encoder(colours.mode);
+    pictureEvidence_.answers = answers.images;
+    pictures_.start(choosePicture(pictureEvidence_), answers.images.colourRegisters);
+    device_->setUndo(pictures_.undo());
+    readCellPixels();
     synchronizedOutput_ = answers.synchronizedOutput;
     device_->setSynchronizedOutput(synchronizedOutput_);
     if (answers.blockColumns && *answers.blockColumns > 1) {
@@ -139,8 +172,18 @@ void TerminalScreen::takeAgain() {
     }
     link_.resynchronize(writer_, ticks());
     encoder_.forget(); // the terminal shows none of the frame
+    pictures_.forget();
     stale_ = true;
     readSize(true);
+}
+
+void TerminalScreen::readCellPixels() {
+    int columns = 0, rows = 0, width = 0, height = 0;
+    std::optional<PixelSize> terminalPixels;
+    if (device_->size(columns, rows, &width, &height) && width > 0 && height > 0) {
+        terminalPixels = PixelSize{width, height};
+    }
+    pictures_.setCellPixels(cellPixels(terminalPixels, columns, rows, pictureEvidence_.answers));
 }
 
 void TerminalScreen::readSize(bool reportChange) {
@@ -149,6 +192,9 @@ void TerminalScreen::readSize(bool reportChange) {
         // A terminal that does not tell its size keeps the one it had, or gets a VT100's.
         columns = layout_.columns > 0 ? layout_.columns : 80;
         rows = layout_.rows > 0 ? layout_.rows : 24;
+    }
+    if (taken_) {
+        readCellPixels(); // a font's size can change with the terminal's
     }
     // A terminal larger than that shows the desktop in its top left cells.
     columns = std::min(columns, largestTerminal.columns);
@@ -234,6 +280,7 @@ void TerminalScreen::present(std::uintptr_t window, const PictureView& picture,
         return;
     }
     raster::copyPixels(picture, shown->pixels);
+    ++shown->presented;
     shown->pictureWidth = picture.width;
     shown->pictureHeight = picture.height;
     shown->destination = destination;
@@ -251,12 +298,20 @@ void TerminalScreen::refresh() {
     }
     link_.write(writer_);
     if (stale_ && link_.mayBegin(ticks())) {
+        pictures_.place(windows_, layout_, box_ != nullptr);
         composer_.compose(layout_, windows_, encoder_.mode(), box_.get(), grid_);
         // Where the terminal takes it, the frame shows only once it has come whole.
         constexpr std::string_view beginFrame = "\x1b[?2026h", endFrame = "\x1b[?2026l";
         frame_.assign(synchronizedOutput_ ? beginFrame : "");
         const std::size_t start = frame_.size();
+        if (pictures_.clearsFirst()) {
+            frame_ += "\x1b[0m\x1b[2J"; // sixel's pixels go only with the cells under them
+            encoder_.forget();
+        }
         encoder_.encode(grid_, frame_);
+        if (pictures_.append(windows_, frame_)) {
+            encoder_.forgetCursor(); // it is where the images left it
+        }
         stale_ = false;
         if (frame_.size() > start) {
             if (synchronizedOutput_) {
@@ -280,6 +335,7 @@ void TerminalScreen::takeInput() {
     }
     if (signals.resize) {
         encoder_.forget(); // the terminal may have moved or dropped what it showed
+        pictures_.forget();
         stale_ = true;
         readSize(true);
     }
@@ -334,6 +390,12 @@ void TerminalScreen::takeInput() {
             break;
         case TerminalInput::StatusReport:
             link_.statusReported(ticks());
+            break;
+        case TerminalInput::ImageError:
+            if (pictures_.imageError(input.image, input.text)) {
+                encoder_.forget(); // the pictures in half blocks, over what the images left
+                stale_ = true;
+            }
             break;
         }
     }

@@ -1,6 +1,7 @@
 // The screen in a text terminal: the terminal is the desktop, each character cell two square
-// pixels; windows, their pictures and message boxes drawn in cells; keys, focus reports, close
-// signals and size changes as input.
+// pixels; windows and message boxes drawn in cells, their pictures too or, where the terminal
+// shows images, as images at its own pixels; keys, focus reports, close signals and size
+// changes as input.
 #pragma once
 
 #include <windows.h>
@@ -21,15 +22,19 @@
 #include "gnu_screen.h"
 #include "input_decoder.h"
 #include "layout.h"
+#include "picture_choice.h"
+#include "picture_output.h"
 #include "terminal_device.h"
+#include "terminal_query.h"
 
 namespace standin {
 
 class TerminalScreen final : public Screen {
   public:
-    // The colours are chosen from `colours` and what the terminal answers when it is taken.
+    // The colours and the picture are chosen from `colours`, `picture` and what the terminal
+    // answers when it is taken.
     TerminalScreen(std::unique_ptr<terminal::TerminalDevice> device,
-                   terminal::ColourEvidence colours);
+                   terminal::ColourEvidence colours, terminal::PictureEvidence picture);
     ~TerminalScreen() override;
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
@@ -67,6 +72,8 @@ class TerminalScreen final : public Screen {
     // Reads what the terminal and the signals have sent, into pending_.
     void takeInput();
     void readSize(bool reportChange);
+    // The pixels of a cell, as the terminal tells them now.
+    void readCellPixels();
     // A window's client area moved onto whole cells, so that the picture's margins inside the
     // frame are even, and its drawn frame where the window system's outer rectangle is.
     RECT fitToCells(const RECT& outer, const RECT& client) const;
@@ -91,6 +98,9 @@ class TerminalScreen final : public Screen {
     terminal::Encoder encoder_;
     terminal::InputDecoder decoder_;
     terminal::ColourEvidence colours_;
+    terminal::PictureEvidence pictureEvidence_;
+    terminal::PictureOutput pictures_;
+    std::string colourNote_; // what decided the colours, for --verbose
     std::optional<terminal::GnuScreenSession> screenSession_; // the one it runs in, if any
     std::uint32_t sessionLookedAt_ = 0;
     terminal::CellGrid grid_;
