@@ -22,6 +22,7 @@
 #include "picture_choice.h"
 #include "picture_output.h"
 #include "pixel_picture.h"
+#include "terminal/sixel_reader.h"
 
 namespace standin::terminal {
 namespace {
@@ -311,12 +312,12 @@ INSTANTIATE_TEST_SUITE_P(, KittyImagesTest, ::testing::Values(false, true), [](c
 
 class PictureOutputTest : public ::testing::Test {
   protected:
-    void Start(PictureKind kind) {
+    void Start(PictureKind kind, const ImageAnswers& answers = {}) {
         PictureChoice choice;
         choice.kind = kind;
         choice.reason = "the test asks for it";
-        output_.start(choice, std::nullopt);
-        output_.setCellPixels(PixelSize{5, 10});
+        output_.start(choice, answers);
+        output_.setCellPixels(kCell);
     }
     // One frame: placed, then what it appends after its cells.
     std::string Frame(bool boxShown = false) {
@@ -326,6 +327,7 @@ class PictureOutputTest : public ::testing::Test {
         return out;
     }
 
+    static constexpr PixelSize kCell{5, 10};
     Layout layout_{30, 12, 2};
     std::vector<ShownWindow> windows_{WindowWithPicture({8, 4, 48, 44}, {8, 4, 48, 44})};
     PictureOutput output_;
@@ -395,6 +397,38 @@ TEST_F(PictureOutputTest, ASixelImageIsClearedWhenItsWindowMovesAndNeverTouchesT
     windows_[0].state.client.bottom = windows_[0].destination.bottom = 2 * layout_.rows * 2;
     Frame();
     EXPECT_EQ(windows_[0].imageCells.bottom, layout_.rows - 1);
+}
+
+// xterm draws nothing of a sixel image larger than its largest (1000x1000 pixels unless set).
+TEST_F(PictureOutputTest, ASixelPictureLargerThanTheTerminalsLargestImageComesInTilesOfIt) {
+    ImageAnswers answers;
+    answers.sixelArea = PixelSize{64, 45}; // 12 cells across, 4 down
+    Start(PictureKind::Sixel, answers);
+    std::string frame = Frame();
+    const std::string modes = "\x1b[?80l\x1b[?8452h";
+    ASSERT_TRUE(frame.starts_with(modes));
+    frame.erase(0, modes.size());
+    const int width = layout_.columns * kCell.width, height = layout_.rows * kCell.height;
+    const Painted painted = paint(frame, kCell, width, height);
+    ASSERT_EQ(painted.fault, "");
+    EXPECT_LE(painted.widest, 64);
+    EXPECT_LE(painted.tallest, 45);
+    // The client area's 20x10 cells: two tiles across, three down.
+    EXPECT_EQ(painted.images, 6);
+    const CellBox& cells = windows_[0].imageCells;
+    PixelPicture whole;
+    stretchToPixels(windows_[0], layout_, kCell, cells, whole);
+    long wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int px = x - cells.left * kCell.width, py = y - cells.top * kCell.height;
+            const bool inside = px >= 0 && py >= 0 && px < whole.width && py < whole.height;
+            const std::uint32_t expected = inside ? throughPercent(whole.row(py)[px]) : unpainted;
+            wrong +=
+                painted.pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels not the picture's stretched over the client area's cells";
 }
 
 TEST_F(PictureOutputTest, HalfBlocksWhereNoCellSizeIsKnown) {

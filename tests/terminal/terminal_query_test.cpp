@@ -67,14 +67,15 @@ TEST(TerminalQuery, TheImageQuestionsAreAskedOnlyWhereAsked) {
     asked.sharedMemoryProbe = "/probe";
     const std::string questions = terminalQuestions(asked);
     // kitty's query of a pixel sent, and of one in shared memory named in base64, each answered
-    // under its own id; a cell's and the text area's pixels; sixel's colour registers.
+    // under its own id; a cell's and the text area's pixels; sixel's colour registers and its
+    // largest image.
     EXPECT_NE(questions.find("\x1b_Gi=" + std::to_string(kittyDirectProbe) +
                              ",s=1,v=1,a=q,f=24,t=d;AAAA\x1b\\"),
               std::string::npos);
     EXPECT_NE(questions.find("\x1b_Gi=" + std::to_string(kittySharedProbe) +
                              ",s=1,v=1,a=q,f=24,t=s;L3Byb2Jl\x1b\\"),
               std::string::npos);
-    for (const char* question : {"\x1b[16t", "\x1b[14t", "\x1b[?1;1;0S"}) {
+    for (const char* question : {"\x1b[16t", "\x1b[14t", "\x1b[?1;1;0S", "\x1b[?2;1;0S"}) {
         EXPECT_NE(questions.find(question), std::string::npos) << question;
     }
     EXPECT_TRUE(questions.ends_with("\x1b[c")) << "the device attributes still end the wait";
@@ -83,7 +84,8 @@ TEST(TerminalQuery, TheImageQuestionsAreAskedOnlyWhereAsked) {
     EXPECT_EQ(terminalQuestions(asked).find(",t=s;"), std::string::npos);
     asked.images = false;
     const std::string without = terminalQuestions(asked);
-    for (const char* question : {"\x1b_G", "\x1b[16t", "\x1b[14t", "\x1b[?1;1;0S"}) {
+    for (const char* question :
+         {"\x1b_G", "\x1b[16t", "\x1b[14t", "\x1b[?1;1;0S", "\x1b[?2;1;0S"}) {
         EXPECT_EQ(without.find(question), std::string::npos) << question;
     }
 }
@@ -94,6 +96,7 @@ struct ImageAnswerCase {
     bool kitty, sharedMemory, sixel;
     std::optional<int> registers;
     std::optional<PixelSize> cell, window;
+    std::optional<PixelSize> sixelArea = std::nullopt;
 };
 
 TEST(TerminalQuery, TheImageAnswersAreReadAsTheTerminalsGiveThem) {
@@ -110,8 +113,9 @@ TEST(TerminalQuery, TheImageAnswersAreReadAsTheTerminalsGiveThem) {
          true, false, false, std::nullopt, std::nullopt, std::nullopt},
         {"foot", "\x1b[6;14;7t\x1b[4;490;693t\x1b[?1;0;1024S\x1b[?62;4;22c", false, false, true,
          1024, PixelSize{7, 14}, PixelSize{693, 490}},
-        {"xterm -ti vt340: no window reports", "\x1b[?1;0;1024S\x1b[?63;1;2;4;6;9;15;16;22;28c",
-         false, false, true, 1024, std::nullopt, std::nullopt},
+        {"xterm -ti vt340: no window reports, its largest image",
+         "\x1b[?1;0;1024S\x1b[?2;0;1000;850S\x1b[?63;1;2;4;6;9;15;16;22;28c", false, false, true,
+         1024, std::nullopt, std::nullopt, PixelSize{1000, 850}},
         {"mlterm", "\x1b[6;19;10t\x1b[4;456;800t\x1b[?1;0;1024S\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
          false, false, true, 1024, PixelSize{10, 19}, PixelSize{800, 456}},
         {"xterm as a VT420: no sixel", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false, false,
@@ -119,8 +123,8 @@ TEST(TerminalQuery, TheImageAnswersAreReadAsTheTerminalsGiveThem) {
         {"a VT100 whose 4 is no attribute", "\x1b[?1;4c", false, false, false, std::nullopt,
          std::nullopt, std::nullopt},
         {"a refused query, an empty size, a failed XTSMGRAPHICS",
-         direct + ";ENOTSUP:no\x1b\\\x1b[6;0;0t\x1b[?1;3;0S\x1b[?62c", false, false, false,
-         std::nullopt, std::nullopt, std::nullopt},
+         direct + ";ENOTSUP:no\x1b\\\x1b[6;0;0t\x1b[?1;3;0S\x1b[?2;3;0S\x1b[?62c", false, false,
+         false, std::nullopt, std::nullopt, std::nullopt},
     };
     for (const ImageAnswerCase& c : cases) {
         std::string arrived = c.arrived;
@@ -131,6 +135,7 @@ TEST(TerminalQuery, TheImageAnswersAreReadAsTheTerminalsGiveThem) {
         EXPECT_EQ(answers.colourRegisters, c.registers) << c.name;
         EXPECT_EQ(answers.cell, c.cell) << c.name;
         EXPECT_EQ(answers.window, c.window) << c.name;
+        EXPECT_EQ(answers.sixelArea, c.sixelArea) << c.name;
         EXPECT_EQ(arrived, "") << c.name << ": nothing of the answers is left for the keys";
     }
 }

@@ -25,7 +25,7 @@ bool showsPicture(const ShownWindow& window) {
 
 } // namespace
 
-void PictureOutput::start(const PictureChoice& choice, std::optional<int> colourRegisters) {
+void PictureOutput::start(const PictureChoice& choice, const ImageAnswers& answers) {
     chosen_ = choice.kind;
     static constexpr const char* shownAs[] = {"half blocks", "kitty images", "sixel images"};
     notes_.push_back(std::string("pictures as ") + shownAs[int(choice.kind)] + ", since " +
@@ -37,7 +37,8 @@ void PictureOutput::start(const PictureChoice& choice, std::optional<int> colour
         kitty_ = std::make_unique<KittyImages>(choice.sharedMemory);
     } else if (chosen_ == PictureKind::Sixel) {
         sixel_ = std::make_unique<SixelEncoder>(
-            colourRegisters.value_or(SixelEncoder::defaultRegisters));
+            answers.colourRegisters.value_or(SixelEncoder::defaultRegisters));
+        sixelArea_ = answers.sixelArea;
     }
 }
 
@@ -136,9 +137,9 @@ bool PictureOutput::append(const std::vector<ShownWindow>& windows, std::string&
             sameBox(shown.cells, window.imageCells)) {
             continue;
         }
-        // kitty's images are written from the stretch itself; sixel's from its distinct rows.
-        stretchToPixels(window, layout_, *cell_, window.imageCells, picture_, !kitty_);
         if (kitty_) {
+            // kitty's images are written from the stretch itself.
+            stretchToPixels(window, layout_, *cell_, window.imageCells, picture_, false);
             std::string why;
             if (!kitty_->show(shown.image, picture_, frame, why)) {
                 notes_.push_back(why + ": compressed frames through the terminal from then on");
@@ -149,7 +150,12 @@ bool PictureOutput::append(const std::vector<ShownWindow>& windows, std::string&
                 frame += sixelModes;
                 modesSent_ = true;
             }
-            sixel_->encode(picture_, cell_->height, frame);
+            // A terminal draws nothing of an image larger than it takes (xterm: 1000x1000
+            // pixels at most): the picture goes in tiles of whole cells that it takes.
+            for (const CellBox& tile : sixelTiles(window.imageCells)) {
+                stretchToPixels(window, layout_, *cell_, tile, picture_);
+                sixel_->encode(picture_, cell_->height, frame);
+            }
         }
         shown.sent = true;
         shown.version = window.presented;
@@ -157,6 +163,22 @@ bool PictureOutput::append(const std::vector<ShownWindow>& windows, std::string&
         wrote = true;
     }
     return wrote;
+}
+
+std::vector<CellBox> PictureOutput::sixelTiles(const CellBox& cells) const {
+    int columns = cells.width(), rows = cells.height();
+    if (sixelArea_) {
+        columns = std::clamp(sixelArea_->width / cell_->width, 1, columns);
+        rows = std::clamp(sixelArea_->height / cell_->height, 1, rows);
+    }
+    std::vector<CellBox> tiles;
+    for (int top = cells.top; top < cells.bottom; top += rows) {
+        for (int left = cells.left; left < cells.right; left += columns) {
+            tiles.push_back({left, top, std::min(left + columns, cells.right),
+                             std::min(top + rows, cells.bottom)});
+        }
+    }
+    return tiles;
 }
 
 void PictureOutput::forget() {

@@ -27,8 +27,8 @@ class PictureOutput {
     // The largest picture shown as an image, in pixels: a 5K monitor's, some 40 MB a frame.
     static constexpr long long mostPixels = 5120LL * 2880;
 
-    // Half blocks until started.
-    void start(const PictureChoice& choice, std::optional<int> colourRegisters);
+    // Half blocks until started; `answers` tell sixel's colour registers and largest image.
+    void start(const PictureChoice& choice, const ImageAnswers& answers);
     // What the pictures are shown as now.
     PictureKind kind() const { return failed_ || !cell_ ? PictureKind::Blocks : chosen_; }
     // The pixels of a cell; none where the terminal tells none (the half blocks then).
@@ -56,6 +56,10 @@ class PictureOutput {
     const std::vector<std::string>& notes() const { return notes_; }
 
   private:
+    // The cells of a sixel picture in tiles the terminal's largest image holds, left to right,
+    // then top to bottom.
+    std::vector<CellBox> sixelTiles(const CellBox& cells) const;
+
     struct Shown {
         unsigned image = 0;        // kitty's image id
         CellBox cells;             // where it was sent last; empty: not shown
@@ -69,6 +73,7 @@ class PictureOutput {
     Layout layout_; // the one placed on
     std::unique_ptr<KittyImages> kitty_;
     std::unique_ptr<SixelEncoder> sixel_;
+    std::optional<PixelSize> sixelArea_;    // the largest sixel image the terminal shows
     std::map<std::uintptr_t, Shown> shown_; // by window
     std::vector<unsigned> removed_;         // kitty's images to delete in the next frame
     unsigned nextImage_ = 0x44580001;       // "DX" and a number

@@ -2,7 +2,8 @@
 // (CPR), "DCS 1 + r name = value ST" and "DCS 0 + r name ST" (XTGETTCAP), "DCS 1 $ r ... m ST"
 // (DECRQSS of SGR), "OSC 4 ; 255 ; rgb:... ST" (OSC 4), "APC G i = id ; message ST" (kitty's
 // graphics), "CSI 6 ; height ; width t" and "CSI 4 ; height ; width t" (the cell's and the text
-// area's pixels), "CSI ? 1 ; status ; registers S" (XTSMGRAPHICS), "CSI ? 2026 ; Ps $ y"
+// area's pixels), "CSI ? 1 ; status ; registers S" and "CSI ? 2 ; status ; width ; height S"
+// (XTSMGRAPHICS: sixel's colour registers and largest image), "CSI ? 2026 ; Ps $ y"
 // (DECRPM) and "CSI ? class ; attributes c" (DA1).
 #include "terminal_query.h"
 
@@ -182,7 +183,7 @@ std::string terminalQuestions(const QuestionsAsked& asked) {
         if (!asked.sharedMemoryProbe.empty()) {
             query(kittySharedProbe, "s", asked.sharedMemoryProbe);
         }
-        questions += "\x1b[16t\x1b[14t\x1b[?1;1;0S";
+        questions += "\x1b[16t\x1b[14t\x1b[?1;1;0S\x1b[?2;1;0S";
     }
     return questions + "\x1b[?2026$p\x1b[c";
 }
@@ -235,6 +236,11 @@ TerminalAnswers takeAnswers(std::string& arrived) {
             const std::vector<int> report = sequenceParameters(body.substr(1));
             if (report.size() == 3 && report[1] == 0 && report[2] > 0) {
                 answers.images.colourRegisters = report[2];
+            }
+        } else if (s->final == 'S' && body.starts_with("?2;")) {
+            const std::vector<int> report = sequenceParameters(body.substr(1));
+            if (report.size() == 4 && report[1] == 0 && report[2] > 0 && report[3] > 0) {
+                answers.images.sixelArea = PixelSize{report[2], report[3]};
             }
         } else if (isAttributes(*s)) {
             readAttributes(body, answers.images);

@@ -63,6 +63,7 @@ struct ImageAnswers {
     std::string kittySharedAnswer;      // what the latter answered, OK or the error
     bool sixel = false;                 // sixel graphics among the device attributes (4)
     std::optional<int> colourRegisters; // XTSMGRAPHICS: sixel's colour registers
+    std::optional<PixelSize> sixelArea; // XTSMGRAPHICS: the largest sixel image it shows
     std::optional<PixelSize> cell;      // CSI 16 t: one character cell
     std::optional<PixelSize> window;    // CSI 14 t: the text area
 };

@@ -126,7 +126,7 @@ void TerminalScreen::takeTerminal() {
     colourNote_ = std::string(colourModeName(colours.mode)) + ", since " + colours.reason;
     encoder_ = Encoder(colours.mode);
     pictureEvidence_.answers = answers.images;
-    pictures_.start(choosePicture(pictureEvidence_), answers.images.colourRegisters);
+    pictures_.start(choosePicture(pictureEvidence_), answers.images);
     device_->setUndo(pictures_.undo());
     readCellPixels();
     synchronizedOutput_ = answers.synchronizedOutput;
