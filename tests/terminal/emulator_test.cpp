@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                                Expect::TrueColour},
                       Emulator{"xterm_vt340",
                                "xterm",
-                               {"-ti", "vt340", "-bw", "0", "-fa", "DejaVu Sans Mono", "-fs", "7",
+                               {"-ti", "vt340", "-bw", "0", "-fa", "DejaVu Sans Mono", "-fs", "8",
                                 "-geometry", "160x50"},
                                {"-e"},
                                Expect::TrueColour,
