@@ -28,17 +28,8 @@ constexpr int kFirstFrame = 100; // past the start, where every frame is like th
 
 // The demo's frames kFirstFrame on, as the running program draws them.
 const std::vector<std::vector<std::uint32_t>>& Frames() {
-    static const std::vector<std::vector<std::uint32_t>> frames = [] {
-        demo_test::FrameSequence sequence;
-        for (int k = 0; k < kFirstFrame; ++k) {
-            sequence.Next();
-        }
-        std::vector<std::vector<std::uint32_t>> out;
-        for (int k = 0; k < kFrames; ++k) {
-            out.push_back(sequence.Next());
-        }
-        return out;
-    }();
+    static const std::vector<std::vector<std::uint32_t>> frames =
+        demo_test::FramesOfTheSequence(kFirstFrame, kFrames);
     return frames;
 }
 

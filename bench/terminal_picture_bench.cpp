@@ -33,17 +33,8 @@ constexpr int kColumns = 160, kRows = 50;
 constexpr PixelSize kCell{10, 20};
 
 const std::vector<std::vector<std::uint32_t>>& Frames() {
-    static const std::vector<std::vector<std::uint32_t>> frames = [] {
-        demo_test::FrameSequence sequence;
-        for (int k = 0; k < kFirstFrame; ++k) {
-            sequence.Next();
-        }
-        std::vector<std::vector<std::uint32_t>> out;
-        for (int k = 0; k < kFrames; ++k) {
-            out.push_back(sequence.Next());
-        }
-        return out;
-    }();
+    static const std::vector<std::vector<std::uint32_t>> frames =
+        demo_test::FramesOfTheSequence(kFirstFrame, kFrames);
     return frames;
 }
 

@@ -58,4 +58,16 @@ const std::vector<std::uint32_t>& FrameSequence::Next() {
     return pixels_;
 }
 
+std::vector<std::vector<std::uint32_t>> FramesOfTheSequence(int first, int count) {
+    FrameSequence sequence;
+    for (int k = 0; k < first; ++k) {
+        sequence.Next();
+    }
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (int k = 0; k < count; ++k) {
+        frames.push_back(sequence.Next());
+    }
+    return frames;
+}
+
 } // namespace demo_test

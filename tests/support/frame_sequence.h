@@ -28,4 +28,7 @@ class FrameSequence {
     std::vector<std::uint32_t> pixels_;
 };
 
+// Frames [first, first + count) of the sequence.
+std::vector<std::vector<std::uint32_t>> FramesOfTheSequence(int first, int count);
+
 } // namespace demo_test
