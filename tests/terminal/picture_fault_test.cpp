@@ -4,87 +4,20 @@
 // why at the end, and leaving deletes every image.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "support/processes.h"
+#include "terminal/fake_terminal.h"
 #include "terminal/pty_demo.h"
-#include "terminal_query.h"
 
 namespace demo_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Answers the start-up questions as kitty over ssh does, and each frame's device-attributes
-// question after; sends `later` when told to.
-class FarKitty {
-  public:
-    explicit FarKitty(int master) : master_(master) {
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~FarKitty() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::string Received() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return received_;
-    }
-    void Send(const std::string& bytes) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        toSend_ += bytes;
-    }
-
-  private:
-    void Run() {
-        using standin::terminal::kittyDirectProbe;
-        using standin::terminal::kittySharedProbe;
-        const std::string startAnswers =
-            "\x1b[2;2R\x1b_Gi=" + std::to_string(kittyDirectProbe) +
-            ";OK\x1b\\\x1b_Gi=" + std::to_string(kittySharedProbe) +
-            ";EBADF:Failed to open file for graphics transmission\x1b\\\x1b[6;20;10t"
-            "\x1b[?2026;2$y\x1b[?62;22c";
-        std::size_t answered = 0, scanned = 0;
-        char buffer[65536];
-        while (!stop_) {
-            pollfd in{master_, POLLIN, 0};
-            if (poll(&in, 1, 20) > 0) {
-                const ssize_t got = read(master_, buffer, sizeof buffer);
-                if (got <= 0) {
-                    break;
-                }
-                std::lock_guard<std::mutex> lock(mutex_);
-                received_.append(buffer, std::size_t(got));
-            }
-            std::string reply;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (std::size_t at; (at = received_.find("\x1b[c", scanned)) != std::string::npos;
-                     scanned = at + 3) {
-                    reply += answered++ == 0 ? startAnswers : "\x1b[?62c";
-                }
-                reply += std::exchange(toSend_, "");
-            }
-            if (!reply.empty() && write(master_, reply.data(), reply.size()) < 0) {
-                break;
-            }
-        }
-    }
-
-    int master_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::string received_, toSend_;
-    std::thread thread_;
-};
 
 std::size_t Find(const std::string& text, const std::string& what, std::size_t from = 0) {
     return text.find(what, from);
@@ -95,7 +28,7 @@ TEST(TerminalPictureFaults, AnImageKittyCannotKeepTurnsThePicturesIntoHalfBlocks
     const pid_t demo = StartDemoOnPty(100, 30, master, true, nullptr, "--verbose");
     ASSERT_GE(demo, 0) << "no pseudo-terminal: " << std::strerror(errno);
     {
-        FarKitty terminal(master);
+        FakeTerminal terminal(master, 0, true); // kitty over ssh
         // The picture as a compressed image in the commands, after the frame's cells.
         std::string image;
         ASSERT_TRUE(WaitUntil(
@@ -116,7 +49,7 @@ TEST(TerminalPictureFaults, AnImageKittyCannotKeepTurnsThePicturesIntoHalfBlocks
         const std::size_t id = Find(image, ",i=") + 3;
         const std::string imageId = image.substr(id, Find(image, ",", id) - id);
 
-        terminal.Send("\x1b_Gi=" + imageId + ";ENOSPC:Insufficient space\x1b\\");
+        terminal.Type("\x1b_Gi=" + imageId + ";ENOSPC:Insufficient space\x1b\\");
         const std::string removal = "\x1b_Ga=d,d=I,q=2,i=" + imageId + "\x1b\\";
         ASSERT_TRUE(
             WaitUntil([&] { return Find(terminal.Received(), removal) != std::string::npos; }, 30s))
