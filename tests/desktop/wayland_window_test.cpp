@@ -66,12 +66,15 @@ int Mismatches(const PngImage& image, const Geometry& client,
 
 class WaylandDemoTest : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { StartSession(false); }
+
+    // sway on an output of kOutput's size, and a second one beside it where asked.
+    void StartSession(bool secondOutput) {
         const std::string missing = MissingTools();
         ASSERT_EQ(missing, "") << "the Wayland tests need these programs; "
                                   "scripts/install-deps --tests installs them";
         session_ = std::make_unique<WaylandSession>(FreshRunDirectory(DESKTOP_TESTS_DIR),
-                                                    kOutput.width, kOutput.height);
+                                                    kOutput.width, kOutput.height, 1, secondOutput);
         ASSERT_TRUE(session_->ok()) << session_->failure();
     }
 
@@ -278,14 +281,7 @@ TEST_F(WaylandDemoTest, EscapeEndsTheProgramWithExitCodeZeroAndNothingOnStandard
 // output that its window is on, and follows that output's changes.
 class TwoOutputsTest : public WaylandDemoTest {
   protected:
-    void SetUp() override {
-        const std::string missing = MissingTools();
-        ASSERT_EQ(missing, "") << "the Wayland tests need these programs; "
-                                  "scripts/install-deps --tests installs them";
-        session_ = std::make_unique<WaylandSession>(FreshRunDirectory(DESKTOP_TESTS_DIR),
-                                                    kOutput.width, kOutput.height, 1, true);
-        ASSERT_TRUE(session_->ok()) << session_->failure();
-    }
+    void SetUp() override { StartSession(true); }
 };
 
 TEST_F(TwoOutputsTest, TheScreenIsTheOutputTheWindowIsOn) {
